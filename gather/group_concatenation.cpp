@@ -1,0 +1,4 @@
+// Group concatenation.
+#include "gather/group_concatenation.h"
+
+void gatherAllGroups(const RunSettings&) {}

@@ -1,0 +1,36 @@
+// Reads a file as lines: LF, CR and CR LF each end a line; no length limit.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Reads in large blocks and hands out each line as a view into its own buffer,
+// so that looking at a line copies nothing.
+struct LineReader {
+    int fd = -1;
+    std::string path;  // as opened; names the file in an I/O failure
+    std::unique_ptr<char[]> buffer;
+    size_t capacity = 0;
+    size_t lineStart = 0;      // first byte not yet handed out
+    size_t dataEnd = 0;        // end of the bytes read into the buffer
+    bool skipLineFeed = false; // the last line ended in CR: an LF right after it belongs to it
+    bool endOfInput = false;   // the file has no more bytes to read
+};
+
+inline bool isOpen(const LineReader& reader) { return reader.fd >= 0; }
+
+// Opens path for reading. Returns false when it cannot be opened or names a directory.
+bool openLineReader(LineReader& reader, const std::string& path);
+
+// Hands out the next line without its line end. The view stays valid until the
+// next call on the same reader. Returns false when no byte is left: a line end
+// as the last bytes of the file does not start a further, empty line.
+bool readLine(LineReader& reader, std::string_view& line);
+
+// Closes the file; a failure ends the run through the I/O failure path.
+void closeLineReader(LineReader& reader);
+
+// Closes the file if open and ignores any error; used on the way out of a fatal exit.
+void closeLineReaderQuietly(LineReader& reader);

@@ -1,0 +1,96 @@
+// Buffered line writing: every line ends in one LF.
+#include "gather/line_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/io_failure.h"
+
+namespace {
+
+constexpr size_t kWriteBlockSize = 1024 * 1024;
+
+// Writes all bytes, retrying short writes; returns false with errno set on failure.
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void flushBuffer(LineWriter& writer) {
+    if (writer.used == 0) return;
+    if (!writeAll(writer.fd, writer.buffer.get(), writer.used)) {
+        ioFailure("write", writer.path, errno);
+    }
+    writer.used = 0;
+}
+
+}  // namespace
+
+bool createLineWriter(LineWriter& writer, const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    writer.fd = fd;
+    writer.path = path;
+    if (!writer.buffer) {
+        writer.buffer.reset(new char[kWriteBlockSize]);
+        writer.capacity = kWriteBlockSize;
+    }
+    writer.used = 0;
+    return true;
+}
+
+void writeBytes(LineWriter& writer, std::string_view bytes) {
+    if (bytes.size() > writer.capacity - writer.used) {
+        flushBuffer(writer);
+        if (bytes.size() >= writer.capacity) {
+            // Too large to gain from the buffer: straight to the file.
+            if (!writeAll(writer.fd, bytes.data(), bytes.size())) {
+                ioFailure("write", writer.path, errno);
+            }
+            return;
+        }
+    }
+    std::memcpy(writer.buffer.get() + writer.used, bytes.data(), bytes.size());
+    writer.used += bytes.size();
+}
+
+void writeLine(LineWriter& writer, std::string_view line) {
+    if (line.size() < writer.capacity - writer.used) {
+        char* out = writer.buffer.get() + writer.used;
+        std::memcpy(out, line.data(), line.size());
+        out[line.size()] = '\n';
+        writer.used += line.size() + 1;
+        return;
+    }
+    writeBytes(writer, line);
+    writeBytes(writer, "\n");
+}
+
+void closeLineWriter(LineWriter& writer) {
+    if (writer.fd < 0) return;
+    flushBuffer(writer);
+    int fd = writer.fd;
+    writer.fd = -1;
+    if (::close(fd) != 0) ioFailure("close", writer.path, errno);
+}
+
+void closeLineWriterQuietly(LineWriter& writer) {
+    if (writer.fd < 0) return;
+    writeAll(writer.fd, writer.buffer.get(), writer.used);
+    writer.used = 0;
+    ::close(writer.fd);
+    writer.fd = -1;
+}

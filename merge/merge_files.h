@@ -1,0 +1,35 @@
+// The files that the merge phase holds open, owned by the run for its whole length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "gather/line_reader.h"
+#include "gather/line_writer.h"
+
+// One extra temperature and humidity channel, read beside default.csv.
+struct ChannelRecord {
+    std::string fileName;  // "extraCH" + n + ".csv", shown in debug lines
+    LineReader reader;     // open when the file could be opened at the start of the merge
+    std::string headerLine;
+    std::string_view currentLine;  // held unchanged while pending
+    bool pending = false;          // the current line waits for a default line with its time key
+    uint64_t lineCounter = 0;      // lines read so far, header line included
+};
+
+// special.csv or special1.csv.
+struct SideFile {
+    LineReader reader;
+    std::string_view currentLine;
+    bool pending = false;
+};
+
+struct MergeFiles {
+    LineReader defaultReader;
+    LineWriter merged;
+    LineWriter wswin;
+    ChannelRecord channels[8];
+    SideFile special;
+    SideFile special1;
+};
