@@ -1,0 +1,40 @@
+// Helpers for end-to-end tests: temporary folders, files, and runs of the built program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary directory, removed with its content
+// when the test ends.
+struct TempDir {
+    std::string path;  // without a trailing "/"
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+struct RunResult {
+    int exitCode = -1;    // -1 when the program ended by a signal
+    std::string output;   // everything written to standard output
+    std::string errors;   // everything written to standard error
+};
+
+// Runs build/strataloom with the arguments in workingDir and collects its output.
+RunResult runProgram(const std::vector<std::string>& arguments, const std::string& workingDir);
+
+// Runs any executable the same way.
+RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
+                        const std::string& workingDir);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool pathExists(const std::string& path);
+void makeDirectories(const std::string& path);
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> listFolder(const std::string& path);
+// Splits console output into its lines (each ended by LF; the LF is not kept).
+std::vector<std::string> outputLines(const std::string& output);
+
+// The banner that every run prints first.
+inline const std::string kBanner = "\nTobrinvale Strataloom 0.5\n\n";
