@@ -1,0 +1,167 @@
+// Tests of the command line, the default output names and the output directory.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+const LocalDateTime kClock{2024, 3, 15, 14, 25, 7};
+
+RunSettings parse(std::vector<std::string> arguments) { return parseCommandLine(arguments, kClock); }
+
+TEST(CommandLine, OutputPathSplit) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string outdir, mergedName, wswinName;
+    };
+    const std::string defaultMerged = "240315142507-Strataloom.csv";
+    const std::string defaultWswin = "240315142507-WSWinImport.csv";
+    const Case cases[] = {
+        {{"in"}, "", defaultMerged, defaultWswin},
+        {{"in", "/srv/wx/"}, "/srv/wx/", defaultMerged, defaultWswin},
+        {{"in", "/srv/wx/march.csv"}, "/srv/wx/", "march.csv", "WSWin-march.csv"},
+        {{"in", "/srv/wx"}, "/srv/", "wx", "WSWin-wx"},
+        {{"in", "report"}, "", "report", "WSWin-report"},
+        {{"in", "-csv"}, "", defaultMerged, defaultWswin},
+        {{"in", ""}, "", defaultMerged, defaultWswin},
+        // Both separators split; a directory part ending in "\" gets a "/" after it.
+        {{"in", "out\\x.csv"}, "out\\/", "x.csv", "WSWin-x.csv"},
+        {{"in", "a/b\\c"}, "a/b\\/", "c", "WSWin-c"},
+        {{"in", "out//x.csv"}, "out//", "x.csv", "WSWin-x.csv"},
+        // ":" is no separator.
+        {{"in", "C:x.csv"}, "", "C:x.csv", "WSWin-C:x.csv"},
+        // Surplus paths in the third place are ignored.
+        {{"in", "a/b.csv", "c/d.csv"}, "a/", "b.csv", "WSWin-b.csv"},
+    };
+    for (const Case& c : cases) {
+        RunSettings settings = parse(c.arguments);
+        SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : "(none)");
+        EXPECT_EQ(settings.outdir, c.outdir);
+        EXPECT_EQ(settings.mergedName, c.mergedName);
+        EXPECT_EQ(settings.wswinName, c.wswinName);
+    }
+}
+
+TEST(CommandLine, InputDirectoryNormalisation) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/data", "/data/"}, {"/data/", "/data/"}, {"C:", "C:"},
+        {"", ""},            {"-csv", "-csv/"},    {"a\\b", "a\\b/"},
+    };
+    for (const auto& [argument, indir] : cases) {
+        EXPECT_EQ(parse({argument}).indir, indir) << argument;
+    }
+}
+
+TEST(CommandLine, Switches) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool wswin, csv, empty, debug, ansi, ascii;
+    };
+    const Case cases[] = {
+        {{"in", "-wswin"}, true, false, false, false, false, false},
+        {{"in", "out", "-Wswin", "-CSV", "-eMpTy", "-DEBUG"}, true, true, true, true, false, false},
+        {{"in", "-WSWIN", "-wswin"}, true, false, false, false, false, false},
+        // -ansi wins over -ascii whatever their order.
+        {{"in", "-ASCII", "-ANSI"}, false, false, false, false, true, false},
+        {{"in", "-ansi", "-ascii"}, false, false, false, false, true, false},
+        {{"in", "-ascii"}, false, false, false, false, false, true},
+        // Misspelt switches, switches with text after them or without the dash set nothing.
+        {{"in", "-wswin.", "wswin", "-wswin2", "--csv", "-em pty"}, false, false, false, false, false,
+         false},
+        // The first argument is never a switch.
+        {{"-csv"}, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        RunSettings s = parse(c.arguments);
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_EQ(s.wswin, c.wswin);
+        EXPECT_EQ(s.csv, c.csv);
+        EXPECT_EQ(s.empty, c.empty);
+        EXPECT_EQ(s.debug, c.debug);
+        EXPECT_EQ(s.ansi, c.ansi);
+        EXPECT_EQ(s.ascii, c.ascii);
+    }
+}
+
+TEST(CommandLine, ArgumentsAreCutTo255Bytes) {
+    const std::string longName(300, 'd');
+    RunSettings settings = parse({longName, "o/" + longName});
+    EXPECT_EQ(settings.indir, std::string(255, 'd') + "/");
+    EXPECT_EQ(settings.outdir, "o/");
+    EXPECT_EQ(settings.mergedName, std::string(253, 'd'));
+    // A switch is recognised only on its cut text.
+    EXPECT_FALSE(parse({"in", "-csv" + std::string(260, ' ')}).csv);
+}
+
+TEST(CommandLine, DefaultNamesShareOneClockReading) {
+    EXPECT_EQ(startStamp(LocalDateTime{2024, 3, 15, 14, 25, 7}), "240315142507");
+    EXPECT_EQ(startStamp(LocalDateTime{2009, 1, 2, 3, 4, 5}), "090102030405");
+    EXPECT_EQ(startStamp(LocalDateTime{2100, 12, 31, 23, 59, 59}), "001231235959");
+    RunSettings settings = parseCommandLine({"in", "out/"}, LocalDateTime{2023, 12, 31, 23, 59, 59});
+    EXPECT_EQ(settings.mergedName, "231231235959-Strataloom.csv");
+    EXPECT_EQ(settings.wswinName, "231231235959-WSWinImport.csv");
+    EXPECT_EQ(settings.startTime.year, 2023);
+    EXPECT_EQ(settings.startTime.second, 59);
+}
+
+// Runs createOutputDirectory inside a fresh temporary folder.
+class OutputDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/sl-outdir-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ASSERT_EQ(::getcwd(previous, sizeof previous), previous);
+        ASSERT_EQ(::chdir(root.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(::chdir(previous), 0);
+        std::filesystem::remove_all(root);
+    }
+    static bool isDirectory(const std::string& path) { return std::filesystem::is_directory(path); }
+    std::string root;
+    char previous[4096];
+};
+
+TEST_F(OutputDirectory, MakesMissingParentsOutermostFirst) {
+    createOutputDirectory(parse({"in", "out/sub/x.csv"}).outdir);
+    EXPECT_TRUE(isDirectory("out/sub"));
+    createOutputDirectory(root + "/abs/deeper/");
+    EXPECT_TRUE(isDirectory(root + "/abs/deeper"));
+}
+
+TEST_F(OutputDirectory, BackslashesBecomeSeparators) {
+    createOutputDirectory("a\\b/");
+    EXPECT_TRUE(isDirectory("a/b"));
+}
+
+TEST_F(OutputDirectory, TwoTrailingSeparatorsMakeNothing) {
+    createOutputDirectory(parse({"in", "out\\x.csv"}).outdir);
+    createOutputDirectory(parse({"in", "two//x.csv"}).outdir);
+    EXPECT_FALSE(std::filesystem::exists("out"));
+    EXPECT_FALSE(std::filesystem::exists("two"));
+}
+
+TEST_F(OutputDirectory, ParentThatIsAFileStopsSilently) {
+    { FILE* f = std::fopen("blocker", "w"); std::fclose(f); }
+    createOutputDirectory("blocker/sub/");
+    EXPECT_FALSE(isDirectory("blocker/sub"));
+}
+
+TEST_F(OutputDirectory, PermissionsAreAllLessTheMask) {
+    mode_t previousMask = ::umask(027);
+    createOutputDirectory("masked/inner/");
+    ::umask(previousMask);
+    struct stat status;
+    ASSERT_EQ(::stat("masked/inner", &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0750u);
+    ASSERT_EQ(::stat("masked", &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0750u);
+}
+
+}  // namespace
