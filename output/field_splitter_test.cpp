@@ -1,0 +1,97 @@
+// Tests of the field splitter.
+#include "output/field_splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string_view> fieldsOf(const FieldTable& table, int count) {
+    std::vector<std::string_view> fields;
+    for (int n = 1; n <= count; ++n) fields.push_back(fieldAt(table, n));
+    return fields;
+}
+
+TEST(FieldSplitterTest, CountsAndFields) {
+    struct Case {
+        std::string_view line;
+        std::vector<std::string_view> fields;
+    };
+    const Case cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,b,", {"a", "b"}},  // a separator at the very end gives no empty last field
+        {",", {""}},
+        {",,", {"", ""}},
+        {",a", {"", "a"}},
+        {"no separator", {"no separator"}},
+    };
+    for (const Case& c : cases) {
+        FieldTable table;
+        int count = splitFields(table, ',', c.line);
+        EXPECT_EQ(count, static_cast<int>(c.fields.size())) << c.line;
+        EXPECT_EQ(fieldsOf(table, count), c.fields) << c.line;
+        EXPECT_EQ(fieldAt(table, count + 1), "") << c.line;
+    }
+}
+
+TEST(FieldSplitterTest, LongFieldsAreCutTo255BytesAndLaterFieldsKeepTheirNumbers) {
+    const std::string longField(300, 'x');
+    FieldTable table;
+    ASSERT_EQ(splitFields(table, ',', "a," + longField + ",c"), 3);
+    EXPECT_EQ(fieldAt(table, 2), std::string(255, 'x'));
+    EXPECT_EQ(fieldAt(table, 3), "c");
+
+    const std::string onlyField(1000, 'y');
+    ASSERT_EQ(splitFields(table, ',', onlyField), 1);
+    EXPECT_EQ(fieldAt(table, 1), std::string(255, 'y'));
+}
+
+TEST(FieldSplitterTest, FieldsBeyondThe299thAreLost) {
+    std::string line;
+    for (int n = 1; n <= 310; ++n) line += "f" + std::to_string(n) + ",";
+    line.pop_back();
+    FieldTable table;
+    ASSERT_EQ(splitFields(table, ',', line), 299);
+    EXPECT_EQ(fieldAt(table, 1), "f1");
+    EXPECT_EQ(fieldAt(table, 299), "f299");
+    EXPECT_EQ(fieldAt(table, 300), "");
+    EXPECT_EQ(fieldAt(table, 0), "");
+}
+
+TEST(FieldSplitterTest, ShorterLineEmptiesHigherSlotsAndEmptyLineKeepsTheTable) {
+    std::string twenty;
+    for (int n = 1; n <= 20; ++n) twenty += "v" + std::to_string(n) + ",";
+    FieldTable table;
+    ASSERT_EQ(splitFields(table, ',', twenty), 20);
+    ASSERT_EQ(splitFields(table, ',', "1,2,3,4,5"), 5);
+    for (int n = 6; n <= 20; ++n) EXPECT_EQ(fieldAt(table, n), "") << n;
+    EXPECT_EQ(fieldAt(table, 5), "5");
+
+    EXPECT_EQ(splitFields(table, ',', ""), 0);
+    EXPECT_EQ(fieldsOf(table, 5), (std::vector<std::string_view>{"1", "2", "3", "4", "5"}));
+}
+
+TEST(FieldSplitterTest, FieldsOutliveTheSplitLineAndSurviveACopy) {
+    FieldTable table;
+    {
+        std::string line = "2021/05/01 00:05,21.5";
+        splitFields(table, ',', line);
+        line.assign(line.size(), '#');
+    }
+    FieldTable copy = table;
+    table = FieldTable();
+    EXPECT_EQ(fieldAt(copy, 1), "2021/05/01 00:05");
+    EXPECT_EQ(fieldAt(copy, 2), "21.5");
+}
+
+TEST(FieldSplitterTest, OtherSeparatorByte) {
+    FieldTable table;
+    ASSERT_EQ(splitFields(table, ';', "a,b;c"), 2);
+    EXPECT_EQ(fieldAt(table, 1), "a,b");
+    EXPECT_EQ(fieldAt(table, 2), "c");
+}
+
+}  // namespace
