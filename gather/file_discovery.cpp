@@ -1,0 +1,88 @@
+// Input file discovery.
+#include "gather/file_discovery.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<unsigned char, 256> makeNameOrderTable() {
+    std::array<unsigned char, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        bool capital =
+            (byte >= 0x41 && byte <= 0x5A) || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7);
+        table[byte] = static_cast<unsigned char>(capital ? byte + 0x20 : byte);
+    }
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kNameOrderTable = makeNameOrderTable();
+
+bool equalInNameOrder(std::string_view first, std::string_view second) {
+    return !comesBeforeInNameOrder(first, second) && !comesBeforeInNameOrder(second, first);
+}
+
+}  // namespace
+
+std::string_view directoryPartOf(std::string_view searchPattern) {
+    size_t lastSlash = searchPattern.rfind('/');
+    return lastSlash == std::string_view::npos ? std::string_view()
+                                               : searchPattern.substr(0, lastSlash + 1);
+}
+
+bool matchesNamePattern(std::string_view name, std::string_view namePattern) {
+    if (name.size() != namePattern.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (namePattern[i] != '?' && namePattern[i] != name[i]) return false;
+    }
+    return true;
+}
+
+unsigned char nameOrderByte(unsigned char byte) {
+    return kNameOrderTable[byte];
+}
+
+bool comesBeforeInNameOrder(std::string_view first, std::string_view second) {
+    size_t common = std::min(first.size(), second.size());
+    for (size_t i = 0; i < common; ++i) {
+        unsigned char a = nameOrderByte(static_cast<unsigned char>(first[i]));
+        unsigned char b = nameOrderByte(static_cast<unsigned char>(second[i]));
+        if (a != b) return a < b;
+    }
+    return first.size() < second.size();
+}
+
+std::vector<std::string> listMatchingFiles(std::string_view searchPattern) {
+    const std::string_view directoryPart = directoryPartOf(searchPattern);
+    const std::string_view namePattern = searchPattern.substr(directoryPart.size());
+    std::vector<std::string> names;
+
+    // The directory part is taken whole, at any length, with whatever bytes it holds.
+    std::string path(directoryPart);
+    DIR* directory = ::opendir(directoryPart.empty() ? "." : path.c_str());
+    if (directory == nullptr) return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (!matchesNamePattern(name, namePattern)) continue;
+        path.resize(directoryPart.size());
+        path.append(name);
+        struct stat status;
+        if (::stat(path.c_str(), &status) != 0) continue;
+        // Directories are never station files. Named pipes, sockets and device files
+        // are left out as well: opening a pipe for reading would stall the run.
+        if (!S_ISREG(status.st_mode)) continue;
+        names.emplace_back(name);
+    }
+    ::closedir(directory);
+
+    // The stable sort keeps names equal in name order in the order the directory
+    // yielded them, so unique keeps the first one yielded.
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return comesBeforeInNameOrder(a, b);
+    });
+    names.erase(std::unique(names.begin(), names.end(), equalInNameOrder), names.end());
+    return names;
+}

@@ -1,0 +1,31 @@
+// Input file discovery: the entries of a directory whose names match a pattern, in name order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The directory part of a search pattern: everything up to and including its last
+// "/", empty when it has none. Listing and opening both use it, so a name that was
+// listed can always be opened under it. A "\" is an ordinary byte of a name here.
+std::string_view directoryPartOf(std::string_view searchPattern);
+
+// True when name has exactly as many bytes as namePattern and each byte equals the
+// pattern byte at its position, or that pattern byte is "?". Case counts.
+bool matchesNamePattern(std::string_view name, std::string_view namePattern);
+
+// The byte mapping behind name order: "A" to "Z" and the Latin-1 capitals 0xC0 to
+// 0xDE (less 0xD7) become their lower-case forms; every other byte stays.
+unsigned char nameOrderByte(unsigned char byte);
+
+// Name order: bytes compared through nameOrderByte as unsigned values, a shorter
+// name first when it is the start of the longer one.
+bool comesBeforeInNameOrder(std::string_view first, std::string_view second);
+
+// Lists the regular files of the directory part of searchPattern whose names match
+// the name pattern after its last "/" (the current directory when there is no "/").
+// Status is read through symbolic links: a link is listed under its own name when it
+// leads to a regular file. The names come without directory part, in name order; of
+// names equal in name order only the first that the directory yields is kept. Any
+// problem with the directory or an entry only shortens the list.
+std::vector<std::string> listMatchingFiles(std::string_view searchPattern);

@@ -1,0 +1,185 @@
+// Tests of input file discovery: name patterns, name order and directory listing.
+#include "gather/file_discovery.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "gather/test_folder.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(NamePatternTest, QuestionMarkIsOneByteAndTheLengthMustMatch) {
+    struct Case {
+        std::string_view name, pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"202105A.CSV", "2??????.CSV", true},
+        {"202105A.csv", "2??????.CSV", false},   // case counts
+        {"2021050A.CSV", "2??????.CSV", false},  // 12 bytes against 11
+        {"202105.CSV", "2??????.CSV", false},
+        {"302105A.CSV", "2??????.CSV", false},
+        {"202105\xC3\xA4.CSV", "2??????.CSV", false},  // a two-byte letter takes two places
+        {"20210\xC3\xA4.CSV", "2??????.CSV", true},
+        {"2. \x80\xFF-?.CSV", "2??????.CSV", true},  // any byte value
+        {"2105CH1A.CSV", "2???CH1?.CSV", true},
+        {"2105CH2A.CSV", "2???CH1?.CSV", false},
+        {"202105Sensor-A.CSV", "2?????Sensor-?.CSV", true},
+        {"202105Sensor1-A.CSV", "2?????Sensor-?.CSV", false},
+        {"202105Sensor1-A.CSV", "2?????Sensor1-?.CSV", true},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(matchesNamePattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+    }
+}
+
+TEST(NameOrderTest, LowerCaseTableThenShorterFirst) {
+    enum Order { kBefore, kEqual };
+    struct Case {
+        std::string_view first, second;
+        Order order;
+    };
+    const Case cases[] = {
+        {"202105A.CSV", "202105B.CSV", kBefore},
+        {"202105B.CSV", "202106A.CSV", kBefore},
+        {"2021_5A.CSV", "2021A5A.CSV", kBefore},  // "_" is below the mapped "a"
+        {"[", "Z", kBefore},                      // and "[" below "z"
+        {"202106A.CSV", "202106a.CSV", kEqual},
+        {"ab", "abc", kBefore},
+        {"", "a", kBefore},
+        {"\xC4", "\xE4", kEqual},  // Latin-1 capitals map 0x20 higher
+        {"\xC0", "\xE0", kEqual},
+        {"\xDE", "\xFE", kEqual},
+        {"\xD7", "\xF7", kBefore},  // 0xD7 and 0xDF are no capitals
+        {"\xDF", "\xFF", kBefore},
+        {"\xBF", "\xC0", kBefore},
+        {"\xE0", "\xD8", kBefore},  // 0xD8 maps to 0xF8
+        {"z", "\x80", kBefore},     // bytes compare unsigned
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(comesBeforeInNameOrder(c.first, c.second), c.order == kBefore)
+            << c.first << " " << c.second;
+        EXPECT_FALSE(comesBeforeInNameOrder(c.second, c.first)) << c.first << " " << c.second;
+    }
+}
+
+TEST(NameOrderTest, TableMapsExactlyTheCapitals) {
+    for (int byte = 0; byte < 256; ++byte) {
+        bool capital =
+            (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7);
+        EXPECT_EQ(nameOrderByte(static_cast<unsigned char>(byte)), capital ? byte + 0x20 : byte)
+            << byte;
+    }
+}
+
+TEST(DirectoryPartTest, UpToTheLastSlash) {
+    EXPECT_EQ(directoryPartOf("/mnt/sdcard/2??????.CSV"), "/mnt/sdcard/");
+    EXPECT_EQ(directoryPartOf("2??????.CSV"), "");
+    EXPECT_EQ(directoryPartOf("/2??????.CSV"), "/");
+    EXPECT_EQ(directoryPartOf("in\\put/2??????.CSV"), "in\\put/");
+    EXPECT_EQ(directoryPartOf("C:\\sd\\2??????.CSV"), "");  // "\" is no separator
+}
+
+void makeSocket(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(ListMatchingFilesTest, ListsRegularFilesAndLinksToThemInNameOrder) {
+    TestFolder folder;
+    const std::string dir = folder.path + "/";
+    for (const char* name : {"202106A.CSV", "2021A5A.CSV", "202105B.CSV", "2021_5A.CSV",
+                             "202105A.CSV", "202105A.csv", "2021050A.CSV", "target.txt"}) {
+        writeTestFile(dir + name, "Time\n");
+    }
+    writeTestFile(dir + "202114A.CSV", "Time\n");
+    ASSERT_EQ(::chmod((dir + "202114A.CSV").c_str(), 0), 0);  // listed all the same
+    ASSERT_EQ(::mkdir((dir + "202107A.CSV").c_str(), 0777), 0);
+    ASSERT_EQ(::symlink("target.txt", (dir + "202108A.CSV").c_str()), 0);
+    ASSERT_EQ(::symlink("missing.txt", (dir + "202109A.CSV").c_str()), 0);
+    ASSERT_EQ(::symlink("202107A.CSV", (dir + "202110A.CSV").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir + "202111A.CSV").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("202111A.CSV", (dir + "202112A.CSV").c_str()), 0);
+    makeSocket(dir + "202113A.CSV");
+
+    EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV"),
+              (Names{"202105A.CSV", "202105B.CSV", "202106A.CSV", "202108A.CSV", "202114A.CSV",
+                     "2021_5A.CSV", "2021A5A.CSV"}));
+    // Only "?" is a wildcard: other bytes match themselves.
+    EXPECT_EQ(listMatchingFiles(dir + "202105?.csv"), Names{"202105A.csv"});
+    EXPECT_EQ(listMatchingFiles(dir + "2*.CSV"), Names{});
+}
+
+TEST(ListMatchingFilesTest, OfNamesEqualInNameOrderKeepsTheFirstTheDirectoryYields) {
+    TestFolder folder;
+    const std::string dir = folder.path + "/";
+    writeTestFile(dir + "202106a.CSV", "a\n");
+    writeTestFile(dir + "202106A.CSV", "A\n");
+    writeTestFile(dir + "202105A.CSV", "A\n");
+    std::string firstYielded;
+    DIR* directory = ::opendir(folder.path.c_str());
+    while (const dirent* entry = ::readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name.rfind("202106", 0) == 0) {
+            firstYielded = name;
+            break;
+        }
+    }
+    ::closedir(directory);
+    ASSERT_FALSE(firstYielded.empty());
+    EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV"), (Names{"202105A.CSV", firstYielded}));
+}
+
+TEST(ListMatchingFilesTest, NamesAreKeptWholeWithAnyByte) {
+    TestFolder folder;
+    const std::string dir = folder.path + "/";
+    for (const char* name : {"20\\105A.CSV", "20210\xC3\xA4.CSV", ".02105A.CSV"}) {
+        writeTestFile(dir + name, "Time\n");
+    }
+    EXPECT_EQ(listMatchingFiles(dir + "???????.CSV"),
+              (Names{".02105A.CSV", "20210\xC3\xA4.CSV", "20\\105A.CSV"}));
+}
+
+TEST(ListMatchingFilesTest, MissingOrUnusableDirectoryGivesAnEmptyList) {
+    TestFolder folder;
+    writeTestFile(folder.path + "/file", "");
+    EXPECT_EQ(listMatchingFiles(folder.path + "/missing/2??????.CSV"), Names{});
+    EXPECT_EQ(listMatchingFiles(folder.path + "/file/2??????.CSV"), Names{});
+}
+
+TEST(ListMatchingFilesTest, WithoutSlashListsTheWorkingDirectory) {
+    TestFolder folder;
+    writeTestFile(folder.path + "/202105A.CSV", "");
+    const std::string saved = std::filesystem::current_path().string();
+    ASSERT_EQ(::chdir(folder.path.c_str()), 0);
+    Names names = listMatchingFiles("2??????.CSV");
+    ASSERT_EQ(::chdir(saved.c_str()), 0);
+    EXPECT_EQ(names, Names{"202105A.CSV"});
+}
+
+TEST(ListMatchingFilesTest, DirectoryPathsLongerThan255BytesAreUsedWhole) {
+    TestFolder folder;
+    std::string dir = folder.path + "/";
+    while (dir.size() <= 600) {
+        dir += std::string(100, 'd') + "/";
+        ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+    }
+    writeTestFile(dir + "202105A.CSV", "");
+    EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV"), Names{"202105A.CSV"});
+}
+
+}  // namespace
