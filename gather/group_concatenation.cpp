@@ -1,4 +1,124 @@
-// Group concatenation.
+// Group concatenation of the station files of each input group.
 #include "gather/group_concatenation.h"
 
-void gatherAllGroups(const RunSettings&) {}
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "app/fatal_exit.h"
+#include "gather/file_discovery.h"
+#include "gather/line_reader.h"
+#include "gather/line_writer.h"
+#include "output/text_forms.h"
+
+namespace {
+
+struct GroupCounts {
+    int64_t read = 0;     // every line read, header lines included
+    int64_t written = 0;  // data lines written; the header line is not counted
+    int64_t dropped = 0;  // data lines left out for a repeated time
+    int64_t files = 0;    // station files that had at least one line
+};
+
+// The line up to and including its first ","; empty when it has none. Any length.
+std::string_view timeKeyOf(std::string_view line) {
+    size_t comma = line.find(',');
+    return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);
+}
+
+std::string groupReportLine(const GroupCounts& counts, std::string_view groupFilePath) {
+    std::string line = "r/w " + std::to_string(counts.read) + "/" + std::to_string(counts.written) +
+                       " lines with " + std::to_string(counts.dropped) + " errors in " +
+                       std::to_string(counts.files) + " files to ";
+    line.append(groupFilePath);
+    return line;
+}
+
+void printDroppedLine(std::string& text, std::string_view fileName, int64_t lineNumber,
+                      std::string_view previousKey) {
+    text.assign(fileName);
+    text.append(" line ");
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, lineNumber).ptr);
+    text.append(" has same time as predecessor: ");
+    text.append(previousKey);
+    text.append(" ignored");
+    printDebugLine(text);
+}
+
+}  // namespace
+
+void concatenateGroup(const RunSettings& settings, std::string_view searchPattern,
+                      std::string_view groupFilePath) {
+    const std::string_view directoryPart = directoryPartOf(searchPattern);
+    const std::vector<std::string> fileNames = listMatchingFiles(searchPattern);
+    GroupCounts counts;
+    LineReader station;
+    LineWriter groupFile;
+    std::string stationPath;
+    std::string previousKey;  // a copy: the line it came from is gone after the next read
+    std::string cleanedLine;
+    std::string debugText;
+    std::string_view line;
+
+    for (const std::string& fileName : fileNames) {
+        stationPath.assign(directoryPart);
+        stationPath.append(fileName);
+        if (!openLineReader(station, stationPath)) {
+            printCannotOpen(stationPath);
+            fatalExit(kExitCannotRead);
+        }
+        int64_t lineNumber = 0;
+        previousKey.clear();
+        while (readLine(station, line)) {
+            ++lineNumber;
+            ++counts.read;
+            if (lineNumber == 1) {
+                // Only the group's first header line is kept; later ones are skipped
+                // whatever they hold.
+                ++counts.files;
+                if (isOpen(groupFile)) continue;
+                if (!createLineWriter(groupFile, std::string(groupFilePath))) {
+                    printCannotWrite(groupFilePath);
+                    fatalExit(kExitCannotWrite);
+                }
+                writeLine(groupFile, line);
+                continue;
+            }
+            // Dropping is decided on the line as read, before any "--" is removed, and
+            // only against the line last written from the same station file.
+            const std::string_view timeKey = timeKeyOf(line);
+            if (timeKey == previousKey) {
+                ++counts.dropped;
+                if (settings.debug) printDroppedLine(debugText, fileName, lineNumber, previousKey);
+                continue;
+            }
+            if (settings.empty) {
+                cleanedLine.clear();
+                appendWithoutEmptyMarkers(line, cleanedLine);
+                writeLine(groupFile, cleanedLine);
+            } else {
+                writeLine(groupFile, line);
+            }
+            ++counts.written;
+            previousKey.assign(timeKey);
+        }
+        closeLineReader(station);
+    }
+    if (isOpen(groupFile)) closeLineWriter(groupFile);
+    printLine(groupReportLine(counts, groupFilePath));
+}
+
+void gatherAllGroups(const RunSettings& settings) {
+    std::string searchPattern;
+    std::string groupFilePath;
+    for (const InputGroup& group : kInputGroups) {
+        searchPattern.assign(settings.indir);
+        searchPattern.append(group.namePattern);
+        groupFilePath.assign(settings.outdir);
+        groupFilePath.append(group.groupFileName);
+        concatenateGroup(settings, searchPattern, groupFilePath);
+    }
+}

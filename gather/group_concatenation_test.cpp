@@ -1,0 +1,232 @@
+// Tests of group concatenation: dropping rules, counts, report and debug lines.
+#include "gather/group_concatenation.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "gather/test_folder.h"
+
+namespace {
+
+using StationFiles = std::vector<std::pair<std::string, std::string>>;  // name, bytes
+
+struct GroupCase {
+    const char* what;
+    StationFiles files;
+    bool empty;
+    std::optional<std::string> groupFile;  // nullopt: no group file is written
+    std::string counts;                    // the report line up to " to "
+};
+
+// Writes the station files to a fresh folder, concatenates them into out.csv there
+// and checks the group file and the console lines.
+void checkGroup(const GroupCase& c, bool debug, const std::vector<std::string>& debugLines) {
+    TestFolder folder;
+    for (const auto& [name, bytes] : c.files) writeTestFile(folder.path + "/" + name, bytes);
+    RunSettings settings;
+    settings.empty = c.empty;
+    settings.debug = debug;
+    const std::string groupPath = folder.path + "/out.csv";
+    std::string console = captureConsole(
+        [&] { concatenateGroup(settings, folder.path + "/2??????.CSV", groupPath); });
+
+    std::string expectedConsole;
+    for (const std::string& line : debugLines) expectedConsole += line + "\n";
+    expectedConsole += c.counts + " to " + groupPath + "\n";
+    EXPECT_EQ(console, expectedConsole) << c.what;
+    struct stat status;
+    bool written = ::stat(groupPath.c_str(), &status) == 0;
+    ASSERT_EQ(written, c.groupFile.has_value()) << c.what;
+    if (written) EXPECT_EQ(readTestFile(groupPath), *c.groupFile) << c.what;
+}
+
+TEST(ConcatenateGroupTest, DroppingRulesAndCounts) {
+    const GroupCase cases[] = {
+        {"a repeated time within one file is dropped",
+         {{"202105A.CSV", "Time,T\r\nt1,1\r\nt1,2\r\nt2,3\r\n"}},
+         false,
+         "Time,T\nt1,1\nt2,3\n",
+         "r/w 4/2 lines with 1 errors in 1 files"},
+        {"consecutive repeats are all dropped, compared with the line written",
+         {{"202105A.CSV", "H\nt1,1\nt1,2\nt1,3\nt2,4\nt1,5\n"}},
+         false,
+         "H\nt1,1\nt2,4\nt1,5\n",
+         "r/w 6/3 lines with 2 errors in 1 files"},
+        {"a time that ends one file and starts the next stays twice",
+         {{"202105A.CSV", "H\nt1,1\nt2,2\n"}, {"202106A.CSV", "H\nt2,3\nt3,4\n"}},
+         false,
+         "H\nt1,1\nt2,2\nt2,3\nt3,4\n",
+         "r/w 6/4 lines with 0 errors in 2 files"},
+        {"files are taken in name order, not directory order",
+         {{"202106A.CSV", "H\nt3,3\n"}, {"202105b.CSV", "H\nt2,2\n"}, {"202105A.CSV", "H\nt1,1\n"}},
+         false,
+         "H\nt1,1\nt2,2\nt3,3\n",
+         "r/w 6/3 lines with 0 errors in 3 files"},
+        {"lines without a comma have an empty time key",
+         {{"202105A.CSV", "H\nno comma\nt1,1\nx\ny\nt1,2\n"}},
+         false,
+         "H\nt1,1\nx\nt1,2\n",
+         "r/w 6/3 lines with 2 errors in 1 files"},
+        {"empty lines: dropped first, written after a data line, dropped twice",
+         {{"202105A.CSV", "H\n\nt1,1\n\n\nt2,2\n\n"}},
+         false,
+         "H\nt1,1\n\nt2,2\n\n",
+         "r/w 7/4 lines with 2 errors in 1 files"},
+        {"later header lines are skipped without comparison",
+         {{"202105A.CSV", "Time,a\nt1,1\n"}, {"202106A.CSV", "t2,other header\nt2,2\n"}},
+         false,
+         "Time,a\nt1,1\nt2,2\n",
+         "r/w 4/2 lines with 0 errors in 2 files"},
+        {"a first file of zero bytes gives no header and is not counted",
+         {{"202105A.CSV", ""}, {"202106A.CSV", "Second,h\r\nt1,1\r\n"}},
+         false,
+         "Second,h\nt1,1\n",
+         "r/w 2/1 lines with 0 errors in 1 files"},
+        {"a file with its header line alone",
+         {{"202105A.CSV", "Time,a\r\n"}},
+         false,
+         "Time,a\n",
+         "r/w 1/0 lines with 0 errors in 1 files"},
+        {"empty removes markers from data lines only",
+         {{"202105A.CSV", "Time,T--1\n2021/05/01 00:05,--,12.5\n---5,-1\n"}},
+         true,
+         "Time,T--1\n2021/05/01 00:05,,12.5\n-5,-1\n",
+         "r/w 3/2 lines with 0 errors in 1 files"},
+        {"dropping looks at the lines as read, with or without empty",
+         {{"202105A.CSV", "H\n--,1\n--,2\nt--1,a\nt1,b\n"}},
+         true,
+         "H\n,1\nt1,a\nt1,b\n",
+         "r/w 5/3 lines with 1 errors in 1 files"},
+        {"the same without empty",
+         {{"202105A.CSV", "H\n--,1\n--,2\nt--1,a\nt1,b\n"}},
+         false,
+         "H\n--,1\nt--1,a\nt1,b\n",
+         "r/w 5/3 lines with 1 errors in 1 files"},
+        {"no station file: no group file",
+         {{"202105A.csv", "H\nt1,1\n"}},
+         false,
+         std::nullopt,
+         "r/w 0/0 lines with 0 errors in 0 files"},
+        {"only station files of zero bytes: no group file",
+         {{"202105A.CSV", ""}, {"202106A.CSV", ""}},
+         false,
+         std::nullopt,
+         "r/w 0/0 lines with 0 errors in 0 files"},
+    };
+    for (const GroupCase& c : cases) checkGroup(c, false, {});
+}
+
+TEST(ConcatenateGroupTest, DebugLinePerDroppedLineBeforeTheReport) {
+    const GroupCase c = {"debug lines",
+                         {{"202105A.CSV",
+                           "Time,T\r\n"
+                           "2021/05/01 00:00,1\r\n"
+                           "2021/05/01 00:05,2\r\n"
+                           "2021/05/01 00:05,3\r\n"
+                           "2021/05/01 00:10,4\r\n"
+                           "2021/05/01 00:10,5\r\n"
+                           "2021/05/01 00:10,6\r\n"
+                           "2021/05/01 00:15,7\r\n"},
+                          {"202106A.CSV", "Time,T\n2021/06/01 00:00,1\n2021/06/01 00:00,2\n"}},
+                         false,
+                         "Time,T\n"
+                         "2021/05/01 00:00,1\n"
+                         "2021/05/01 00:05,2\n"
+                         "2021/05/01 00:10,4\n"
+                         "2021/05/01 00:15,7\n"
+                         "2021/06/01 00:00,1\n",
+                         "r/w 11/5 lines with 4 errors in 2 files"};
+    checkGroup(c, true,
+               {"202105A.CSV line 4 has same time as predecessor: 2021/05/01 00:05, ignored",
+                "202105A.CSV line 6 has same time as predecessor: 2021/05/01 00:10, ignored",
+                "202105A.CSV line 7 has same time as predecessor: 2021/05/01 00:10, ignored",
+                "202106A.CSV line 3 has same time as predecessor: 2021/06/01 00:00, ignored"});
+    checkGroup(c, false, {});
+}
+
+TEST(ConcatenateGroupTest, OldGroupFileStaysWhenNoStationFileHasALine) {
+    TestFolder folder;
+    writeTestFile(folder.path + "/202105A.CSV", "");
+    writeTestFile(folder.path + "/out.csv", "from an earlier run\r\n");
+    RunSettings settings;
+    captureConsole([&] {
+        concatenateGroup(settings, folder.path + "/2??????.CSV", folder.path + "/out.csv");
+    });
+    EXPECT_EQ(readTestFile(folder.path + "/out.csv"), "from an earlier run\r\n");
+
+    writeTestFile(folder.path + "/202105A.CSV", "H\n");
+    captureConsole([&] {
+        concatenateGroup(settings, folder.path + "/2??????.CSV", folder.path + "/out.csv");
+    });
+    EXPECT_EQ(readTestFile(folder.path + "/out.csv"), "H\n");
+}
+
+TEST(ConcatenateGroupTest, TimeKeysOfAnyLengthAreComparedWhole) {
+    const std::string longKey(40000, '7');
+    const std::string otherKey = longKey.substr(0, longKey.size() - 1) + "8";
+    GroupCase c = {"long time keys",
+                   {{"202105A.CSV", "H\n" + longKey + ",1\n" + longKey + ",2\n" + otherKey +
+                                        ",3\n" + longKey + ",4\n"}},
+                   false,
+                   "H\n" + longKey + ",1\n" + otherKey + ",3\n" + longKey + ",4\n",
+                   "r/w 5/3 lines with 1 errors in 1 files"};
+    checkGroup(c, true,
+               {"202105A.CSV line 3 has same time as predecessor: " + longKey + ", ignored"});
+}
+
+TEST(ConcatenateGroupTest, PathsLongerThan255BytesAreUsedWhole) {
+    TestFolder folder;
+    std::string dir = folder.path + "/";
+    while (dir.size() <= 600) {
+        dir += std::string(100, 'd') + "/";
+        ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+    }
+    writeTestFile(dir + "202105A.CSV", "H\nt1,1\n");
+    const std::string groupPath = dir + "default.csv";
+    std::string console =
+        captureConsole([&] { concatenateGroup(RunSettings{}, dir + "2??????.CSV", groupPath); });
+    EXPECT_EQ(console, "r/w 2/1 lines with 0 errors in 1 files to " + groupPath + "\n");
+    EXPECT_EQ(readTestFile(groupPath), "H\nt1,1\n");
+}
+
+TEST(GatherAllGroupsTest, ElevenGroupsInOrderFromIndirToOutdir) {
+    TestFolder folder;
+    const std::string indir = folder.path + "/in/";
+    const std::string outdir = folder.path + "/out/";
+    ASSERT_EQ(::mkdir(indir.c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(outdir.c_str(), 0777), 0);
+    const StationFiles files = {
+        {"202105A.CSV", "Main\nm,1\n"},
+        {"2105CH1A.CSV", "Ch1\nc,1\n"},
+        {"2105CH8A.CSV", "Ch8\nc,8\n"},
+        {"202105Sensor-A.CSV", "Sensor\ns,1\n"},
+        {"202105Sensor1-A.CSV", "Sensor1\ns,11\n"},
+    };
+    for (const auto& [name, bytes] : files) writeTestFile(indir + name, bytes);
+    RunSettings settings;
+    settings.indir = indir;
+    settings.outdir = outdir;
+    std::string console = captureConsole([&] { gatherAllGroups(settings); });
+
+    const std::string one = "r/w 2/1 lines with 0 errors in 1 files to " + outdir;
+    const std::string none = "r/w 0/0 lines with 0 errors in 0 files to " + outdir;
+    const std::string expected = one + "default.csv\n" + one + "extraCH1.csv\n" + none +
+                                 "extraCH2.csv\n" + none + "extraCH3.csv\n" + none +
+                                 "extraCH4.csv\n" + none + "extraCH5.csv\n" + none +
+                                 "extraCH6.csv\n" + none + "extraCH7.csv\n" + one +
+                                 "extraCH8.csv\n" + one + "special.csv\n" + one + "special1.csv\n";
+    EXPECT_EQ(console, expected);
+    EXPECT_EQ(readTestFile(outdir + "default.csv"), "Main\nm,1\n");
+    EXPECT_EQ(readTestFile(outdir + "extraCH1.csv"), "Ch1\nc,1\n");
+    EXPECT_EQ(readTestFile(outdir + "extraCH8.csv"), "Ch8\nc,8\n");
+    EXPECT_EQ(readTestFile(outdir + "special.csv"), "Sensor\ns,1\n");
+    EXPECT_EQ(readTestFile(outdir + "special1.csv"), "Sensor1\ns,11\n");
+    struct stat status;
+    EXPECT_NE(::stat((outdir + "extraCH2.csv").c_str(), &status), 0);
+}
+
+}  // namespace
