@@ -173,11 +173,7 @@ TEST(ListMatchingFilesTest, WithoutSlashListsTheWorkingDirectory) {
 
 TEST(ListMatchingFilesTest, DirectoryPathsLongerThan255BytesAreUsedWhole) {
     TestFolder folder;
-    std::string dir = folder.path + "/";
-    while (dir.size() <= 600) {
-        dir += std::string(100, 'd') + "/";
-        ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
-    }
+    const std::string dir = makeLongDirectory(folder.path, 600);
     writeTestFile(dir + "202105A.CSV", "");
     EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV"), Names{"202105A.CSV"});
 }

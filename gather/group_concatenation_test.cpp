@@ -180,11 +180,7 @@ TEST(ConcatenateGroupTest, TimeKeysOfAnyLengthAreComparedWhole) {
 
 TEST(ConcatenateGroupTest, PathsLongerThan255BytesAreUsedWhole) {
     TestFolder folder;
-    std::string dir = folder.path + "/";
-    while (dir.size() <= 600) {
-        dir += std::string(100, 'd') + "/";
-        ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
-    }
+    const std::string dir = makeLongDirectory(folder.path, 600);
     writeTestFile(dir + "202105A.CSV", "H\nt1,1\n");
     const std::string groupPath = dir + "default.csv";
     std::string console =

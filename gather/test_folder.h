@@ -28,6 +28,17 @@ struct TestFolder {
     TestFolder& operator=(const TestFolder&) = delete;
 };
 
+// Makes nested folders below parent until the path is longer than minLength bytes,
+// far past 255; returns it with a trailing "/".
+inline std::string makeLongDirectory(const std::string& parent, size_t minLength) {
+    std::string dir = parent + "/";
+    while (dir.size() <= minLength) {
+        dir += std::string(100, 'd') + "/";
+        std::filesystem::create_directory(dir);
+    }
+    return dir;
+}
+
 inline void writeTestFile(const std::string& path, const std::string& bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + path);
