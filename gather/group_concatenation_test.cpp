@@ -41,7 +41,9 @@ void checkGroup(const GroupCase& c, bool debug, const std::vector<std::string>& 
     struct stat status;
     bool written = ::stat(groupPath.c_str(), &status) == 0;
     ASSERT_EQ(written, c.groupFile.has_value()) << c.what;
-    if (written) EXPECT_EQ(readTestFile(groupPath), *c.groupFile) << c.what;
+    if (written) {
+        EXPECT_EQ(readTestFile(groupPath), *c.groupFile) << c.what;
+    }
 }
 
 TEST(ConcatenateGroupTest, DroppingRulesAndCounts) {

@@ -14,6 +14,17 @@ std::vector<std::string_view> fieldsOf(const FieldTable& table, int count) {
     return fields;
 }
 
+// "p1,p2,...,pN": count fields named by prefix and number.
+std::string numberedFields(char prefix, int count) {
+    std::string line;
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1) line += ',';
+        line += prefix;
+        line += std::to_string(n);
+    }
+    return line;
+}
+
 TEST(FieldSplitterTest, CountsAndFields) {
     struct Case {
         std::string_view line;
@@ -50,11 +61,8 @@ TEST(FieldSplitterTest, LongFieldsAreCutTo255BytesAndLaterFieldsKeepTheirNumbers
 }
 
 TEST(FieldSplitterTest, FieldsBeyondThe299thAreLost) {
-    std::string line;
-    for (int n = 1; n <= 310; ++n) line += "f" + std::to_string(n) + ",";
-    line.pop_back();
     FieldTable table;
-    ASSERT_EQ(splitFields(table, ',', line), 299);
+    ASSERT_EQ(splitFields(table, ',', numberedFields('f', 310)), 299);
     EXPECT_EQ(fieldAt(table, 1), "f1");
     EXPECT_EQ(fieldAt(table, 299), "f299");
     EXPECT_EQ(fieldAt(table, 300), "");
@@ -62,10 +70,8 @@ TEST(FieldSplitterTest, FieldsBeyondThe299thAreLost) {
 }
 
 TEST(FieldSplitterTest, ShorterLineEmptiesHigherSlotsAndEmptyLineKeepsTheTable) {
-    std::string twenty;
-    for (int n = 1; n <= 20; ++n) twenty += "v" + std::to_string(n) + ",";
     FieldTable table;
-    ASSERT_EQ(splitFields(table, ',', twenty), 20);
+    ASSERT_EQ(splitFields(table, ',', numberedFields('v', 20)), 20);
     ASSERT_EQ(splitFields(table, ',', "1,2,3,4,5"), 5);
     for (int n = 6; n <= 20; ++n) EXPECT_EQ(fieldAt(table, n), "") << n;
     EXPECT_EQ(fieldAt(table, 5), "5");
