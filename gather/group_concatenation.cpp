@@ -67,6 +67,8 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
         stationPath.assign(directoryPart);
         stationPath.append(fileName);
         if (!openLineReader(station, stationPath)) {
+            // A group file already begun stays incomplete: nothing reads it after the
+            // run has ended, so its buffered lines are not written out.
             printCannotOpen(stationPath);
             fatalExit(kExitCannotRead);
         }
