@@ -1,17 +1,157 @@
-// Merge phase.
+// The merge loop: one merged line for every line of default.csv.
 #include "merge/merge_phase.h"
+
+#include <string>
+#include <string_view>
 
 #include "app/console.h"
 #include "app/fatal_exit.h"
+#include "app/run_context.h"
+#include "merge/merged_header.h"
+#include "output/text_forms.h"
+#include "output/wswin_file.h"
 
-RunCounts runMergePhase(const RunSettings& settings, MergeFiles& files) {
+namespace {
+
+constexpr std::string_view kChannelFill = ",--,--,--,--";
+constexpr std::string_view kSpecial1Fill = ",--,--,--,--,--,--,--,--";
+
+// The time key: the line up to and including its first comma; empty without a comma.
+std::string_view timeKey(std::string_view line) {
+    size_t comma = line.find(',');
+    return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);
+}
+
+// Reads the next line of a side file; at its end that is an empty line.
+std::string_view nextSideLine(LineReader& reader) {
+    std::string_view line;
+    if (!readLine(reader, line)) line = {};
+    return line;
+}
+
+void openSideFiles(RunContext& run) {
+    MergeFiles& files = run.files;
+    const std::string& outdir = run.settings.outdir;
+    for (int n = 1; n <= 8; ++n) {
+        ChannelRecord& channel = files.channels[n - 1];
+        channel.fileName = "extraCH" + std::to_string(n) + ".csv";
+        if (!openLineReader(channel.reader, outdir + channel.fileName)) continue;
+        channel.headerLine = nextSideLine(channel.reader);
+        channel.lineCounter = 1;
+    }
+    // Their first lines are headers; the merged header takes its special parts elsewhere.
+    for (auto [side, name] : {std::pair{&files.special, "special.csv"},
+                              std::pair{&files.special1, "special1.csv"}}) {
+        if (openLineReader(side->reader, outdir + name)) nextSideLine(side->reader);
+        side->pending = false;
+    }
+}
+
+void appendChannelSection(RunContext& run, uint64_t defaultLineNumber, std::string_view defaultKey,
+                          std::string& out) {
+    for (ChannelRecord& channel : run.files.channels) {
+        if (!isOpen(channel.reader)) {
+            out += kChannelFill;
+            continue;
+        }
+        if (!channel.pending) {
+            channel.currentLine = nextSideLine(channel.reader);
+            ++channel.lineCounter;
+        }
+        std::string_view channelKey = timeKey(channel.currentLine);
+        if (channelKey.empty()) {
+            // A line without a comma only gives one fill; it is never held.
+            out += kChannelFill;
+        } else if (channelKey == defaultKey) {
+            out += channel.currentLine.substr(channelKey.size() - 1);
+            channel.pending = false;
+        } else {
+            if (run.settings.debug) {
+                printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
+                               std::string(defaultKey) + "* --> " + channel.fileName + ":" +
+                               std::to_string(channel.lineCounter) + " *" +
+                               std::string(channelKey) + "*");
+            }
+            ++run.counts.errors;
+            channel.pending = true;
+            out += kChannelFill;
+        }
+    }
+}
+
+// special.csv and special1.csv: a line joins only on an equal key (both may be empty);
+// otherwise it is held until a default line with its key comes.
+void appendSideSection(RunContext& run, SideFile& side, uint64_t defaultLineNumber,
+                       std::string_view defaultKey, std::string_view fill, std::string& out) {
+    if (!isOpen(side.reader)) {
+        out += fill;
+        return;
+    }
+    if (!side.pending) side.currentLine = nextSideLine(side.reader);
+    std::string_view sideKey = timeKey(side.currentLine);
+    if (sideKey == defaultKey) {
+        // The values part: from the first comma on, or the whole line without one.
+        out += sideKey.empty() ? side.currentLine : side.currentLine.substr(sideKey.size() - 1);
+        side.pending = false;
+        return;
+    }
+    if (run.settings.debug) {
+        printDebugLine(std::to_string(defaultLineNumber) + " *" + std::string(defaultKey) +
+                       "* --> *" + std::string(sideKey) + "*");
+    }
+    ++run.counts.errors;
+    side.pending = true;
+    out += fill;
+}
+
+void closeMergeFiles(MergeFiles& files) {
+    closeLineReader(files.defaultReader);
+    closeLineWriter(files.merged);
+    closeLineWriter(files.wswin);
+    for (ChannelRecord& channel : files.channels) closeLineReader(channel.reader);
+    closeLineReader(files.special.reader);
+    closeLineReader(files.special1.reader);
+}
+
+}  // namespace
+
+void runMergePhase(RunContext& run) {
+    const RunSettings& settings = run.settings;
+    MergeFiles& files = run.files;
+
     const std::string defaultPath = settings.outdir + "default.csv";
     if (!openLineReader(files.defaultReader, defaultPath)) {
         printCannotOpen(defaultPath);
         fatalExit(files, kExitCannotRead);
     }
     printLine("merging all files");
-    RunCounts counts;
-    closeLineReader(files.defaultReader);
-    return counts;
+    openSideFiles(run);
+    run.counts.defaultLines = 0;
+    run.counts.errors = 0;
+
+    // When special.csv has no line for a data line, its section holds one empty marker
+    // per label of the special part, so that every data line has the header's fields.
+    std::string specialFill;
+    std::string line;  // reused for every merged line
+    std::string_view defaultLine;
+    while (readLine(files.defaultReader, defaultLine)) {
+        uint64_t lineNumber = ++run.counts.defaultLines;
+        if (lineNumber == 1) {
+            size_t specialLabels = buildMergedHeader(run, defaultLine);
+            specialFill.clear();
+            for (size_t i = 0; i < specialLabels; ++i) specialFill += ",--";
+            continue;
+        }
+        std::string_view defaultKey = timeKey(defaultLine);
+        line.assign(defaultLine);
+        appendChannelSection(run, lineNumber, defaultKey, line);
+        appendSideSection(run, files.special, lineNumber, defaultKey, specialFill, line);
+        appendSideSection(run, files.special1, lineNumber, defaultKey, kSpecial1Fill, line);
+
+        if (settings.empty) removeEmptyMarkers(line);
+        if (settings.wswin) writeWswinRow(run, line);
+        if (settings.csv) applyExcelForm(line);
+        writeLine(files.merged, line);
+    }
+    closeMergeFiles(files);
 }

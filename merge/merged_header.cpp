@@ -1,0 +1,97 @@
+// Builds and writes the merged header line.
+#include "merge/merged_header.h"
+
+#include <algorithm>
+
+#include "app/console.h"
+#include "app/fatal_exit.h"
+#include "app/run_context.h"
+#include "gather/file_discovery.h"
+#include "gather/line_reader.h"
+#include "merge/output_identity.h"
+#include "output/text_forms.h"
+#include "output/wswin_file.h"
+
+namespace {
+
+constexpr std::string_view kDefaultChannelLabels[4] = {"Temperature", "Dewpoint", "HeatIndex",
+                                                       "Humidity"};
+
+}  // namespace
+
+void appendChannelLabels(RunContext& run, int channel, std::string_view headerLine,
+                         std::string& out) {
+    const std::string prefix = ",CH" + std::to_string(channel) + " ";
+    if (headerLine.empty()) {
+        for (std::string_view label : kDefaultChannelLabels) {
+            out += prefix;
+            out += label;
+        }
+        return;
+    }
+    int count = splitFields(run.channelHeaderFields, ',', headerLine);
+    if (count != 5) printLine("problem with ext-sensor " + std::to_string(channel) + " file!");
+    // A field the line lacks gives an empty label; fields after the fifth are not used.
+    for (int k = 2; k <= 5; ++k) {
+        out += prefix;
+        out += k <= count ? fieldAt(run.channelHeaderFields, k) : std::string_view();
+    }
+}
+
+std::string findSensorHeader(std::string_view indir, std::string_view namePattern) {
+    const std::string searchPattern = std::string(indir) + std::string(namePattern);
+    // Names are opened under the folder that was listed, so listing and opening agree.
+    const std::string folder(directoryPartOf(searchPattern));
+    LineReader reader;
+    for (const std::string& name : listMatchingFiles(searchPattern)) {
+        if (!openLineReader(reader, folder + name)) continue;  // unreadable: try the next one
+        std::string_view firstLine;
+        if (!readLine(reader, firstLine)) firstLine = {};
+        size_t comma = firstLine.find(',');
+        std::string found = comma == std::string_view::npos ? "" : std::string(firstLine.substr(comma));
+        closeLineReader(reader);
+        if (!found.empty()) return found;
+    }
+    return "";
+}
+
+std::string buildSpecialPart(std::string_view indir) {
+    std::string part = findSensorHeader(indir, "??????Sensor-?.CSV");
+    if (part.empty()) part = kBuiltInSpecialHeader;
+    // The station writes the degree sign of these labels as the single byte F8.
+    return replaceAll(part, "\xF8" "C", "\xE2\x84\x83");
+}
+
+std::string buildSpecial1Part(std::string_view indir) {
+    std::string part = findSensorHeader(indir, "??????Sensor1-?.CSV");
+    if (part.empty()) part = kBuiltInSpecial1Header;
+    return part;
+}
+
+size_t buildMergedHeader(RunContext& run, std::string_view firstLine) {
+    const RunSettings& settings = run.settings;
+    MergeFiles& files = run.files;
+
+    const std::string mergedPath = settings.outdir + settings.mergedName;
+    if (namesOpenInput(mergedPath, files) || !createLineWriter(files.merged, mergedPath)) {
+        printCannotWrite(mergedPath);
+        fatalExit(files, kExitCannotWrite);
+    }
+
+    std::string header(firstLine);
+    for (int n = 1; n <= 8; ++n) {
+        appendChannelLabels(run, n, files.channels[n - 1].headerLine, header);
+    }
+    const std::string specialPart = buildSpecialPart(settings.indir);
+    header += specialPart;
+    header += buildSpecial1Part(settings.indir);
+
+    run.counts.headerFieldCount = splitFields(run.headerFields, ',', header);
+    if (settings.empty) removeEmptyMarkers(header);
+    if (settings.wswin) startWswinFile(run);
+    applyHeaderTextForm(header, settings);
+    writeLine(files.merged, header);
+
+    // Every label of the special part is preceded by a comma.
+    return static_cast<size_t>(std::count(specialPart.begin(), specialPart.end(), ','));
+}

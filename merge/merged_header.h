@@ -1,0 +1,47 @@
+// The merged header: default part, channel labels, special and special1 parts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct RunContext;
+
+// The special part used when no Sensor file supplies one: 31 labels, the degree
+// sign of nine of them stored as the byte F8 followed by "C".
+inline constexpr std::string_view kBuiltInSpecialHeader =
+    ",Thunder count,Thunder distance,WH45 Temperature(\xF8" "C),WH45 Humidity(%),WH45 CO2(ppm)"
+    ",WH45 Pm2.5(ug/m3),WH45 Pm10(ug/m3),SoilMoistureCH1(%),SoilMoistureCH2(%)"
+    ",SoilMoistureCH3(%),SoilMoistureCH4(%),SoilMoistureCH5(%),SoilMoistureCH6(%)"
+    ",SoilMoistureCH7(%),SoilMoistureCH8(%),WaterCH1,WaterCH2,WaterCH3,WaterCH4"
+    ",Pm2.5CH1(ug/m3),Pm2.5CH2(ug/m3),Pm2.5CH3(ug/m3),Pm2.5CH4(ug/m3)"
+    ",WN34CH1(\xF8" "C),WN34CH2(\xF8" "C),WN34CH3(\xF8" "C),WN34CH4(\xF8" "C),WN34CH5(\xF8" "C)"
+    ",WN34CH6(\xF8" "C),WN34CH7(\xF8" "C),WN34CH8(\xF8" "C)";
+static_assert(kBuiltInSpecialHeader.size() == 466);
+
+// The special1 part used when no Sensor1 file supplies one: eight WN35 labels.
+inline constexpr std::string_view kBuiltInSpecial1Header =
+    ",WN35CH1hum(%),WN35CH2hum(%),WN35CH3hum(%),WN35CH4hum(%)"
+    ",WN35CH5hum(%),WN35CH6hum(%),WN35CH7hum(%),WN35CH8hum(%)";
+static_assert(kBuiltInSpecial1Header.size() == 112);
+
+// The four labels of channel n, each preceded by a comma: ",CH<n> " + fields 2 to 5 of
+// its header line, or the four default labels when the header line is empty. Prints
+// "problem with ext-sensor <n> file!" when a header line does not split into five fields.
+void appendChannelLabels(RunContext& run, int channel, std::string_view headerLine,
+                         std::string& out);
+
+// The text of the first line, from its first comma on, of the first file in name order
+// that matches namePattern in indir and has a comma in its first line; empty when none has.
+std::string findSensorHeader(std::string_view indir, std::string_view namePattern);
+
+// The special part: a discovered Sensor header or the built-in one, with every F8 43
+// turned into the UTF-8 sign ℃ (E2 84 83).
+std::string buildSpecialPart(std::string_view indir);
+
+// The special1 part: a discovered Sensor1 header or the built-in one.
+std::string buildSpecial1Part(std::string_view indir);
+
+// The header step, run once for the first line of default.csv: creates the merged file,
+// builds and writes the merged header, keeps its fields and count, and starts the WSWin
+// file when asked. Returns the special part's label count for the fill of data lines.
+size_t buildMergedHeader(RunContext& run, std::string_view firstLine);

@@ -1,0 +1,353 @@
+// End-to-end tests of the merge: group files placed in the output folder, joined on the time key.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// n empty-marker columns, each after a comma.
+std::string fills(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += ",--";
+    return text;
+}
+
+std::string defaultChannelLabels(int from, int to) {
+    std::string labels;
+    for (int n = from; n <= to; ++n) {
+        std::string prefix = ",CH" + std::to_string(n) + " ";
+        labels += prefix + "Temperature" + prefix + "Dewpoint" + prefix + "HeatIndex" + prefix +
+                  "Humidity";
+    }
+    return labels;
+}
+
+const std::string kCelsius = "\xE2\x84\x83";
+
+// The built-in special part as the merged header shows it, with the UTF-8 sign.
+std::string builtInSpecialPart(const std::string& degree = kCelsius) {
+    std::string part = ",Thunder count,Thunder distance,WH45 Temperature(" + degree +
+                       "),WH45 Humidity(%),WH45 CO2(ppm),WH45 Pm2.5(ug/m3),WH45 Pm10(ug/m3)";
+    for (int n = 1; n <= 8; ++n) part += ",SoilMoistureCH" + std::to_string(n) + "(%)";
+    for (int n = 1; n <= 4; ++n) part += ",WaterCH" + std::to_string(n);
+    for (int n = 1; n <= 4; ++n) part += ",Pm2.5CH" + std::to_string(n) + "(ug/m3)";
+    for (int n = 1; n <= 8; ++n) part += ",WN34CH" + std::to_string(n) + "(" + degree + ")";
+    return part;
+}
+
+std::string builtInSpecial1Part() {
+    std::string part;
+    for (int n = 1; n <= 8; ++n) part += ",WN35CH" + std::to_string(n) + "hum(%)";
+    return part;
+}
+
+// A run on group files written straight into out/ of a fresh folder, with an empty
+// input folder in/ (so the gathering phase leaves them alone).
+struct MergeRun {
+    TempDir dir;
+    RunResult result;
+    std::string merged;
+
+    MergeRun(const std::map<std::string, std::string>& groupFiles,
+             std::vector<std::string> switches = {},
+             const std::map<std::string, std::string>& stationFiles = {}) {
+        makeDirectories(dir.path + "/in");
+        makeDirectories(dir.path + "/out");
+        for (const auto& [name, content] : groupFiles) writeFile(dir.path + "/out/" + name, content);
+        for (const auto& [name, content] : stationFiles) writeFile(dir.path + "/in/" + name, content);
+        std::vector<std::string> arguments = {"in", "out/m.csv"};
+        arguments.insert(arguments.end(), switches.begin(), switches.end());
+        result = runProgram(arguments, dir.path);
+        if (pathExists(dir.path + "/out/m.csv")) merged = readFile(dir.path + "/out/m.csv");
+    }
+
+    std::vector<std::string> mergedLines() const { return outputLines(merged); }
+
+    // The console lines after "merging all files".
+    std::vector<std::string> mergeConsole() const {
+        std::vector<std::string> lines = outputLines(result.output);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == "merging all files") {
+                return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1, lines.end());
+            }
+        }
+        return {};
+    }
+};
+
+const std::string kDefault =
+    "Time,A,B\n"
+    "2021/05/01 00:00,1,x\n"
+    "2021/05/01 00:05,2,y\n"
+    "2021/05/01 00:10,3,z\n";
+
+const std::string kChannel =
+    "Time,T,D,H,U\n"
+    "2021/05/01 00:00,t0,d0,h0,u0\n"
+    "2021/05/01 00:05,t5,d5,h5,u5\n"
+    "2021/05/01 00:10,t10,d10,h10,u10\n";
+
+const std::string kSpecial =
+    "Time,S1,S2\n"
+    "2021/05/01 00:00,s0,r0\n"
+    "2021/05/01 00:05,s5,r5\n"
+    "2021/05/01 00:10,s10,r10\n";
+
+const std::string kSpecial1 =
+    "Time,W1\n"
+    "2021/05/01 00:00,w0\n"
+    "2021/05/01 00:05,w5\n"
+    "2021/05/01 00:10,w10\n";
+
+const std::string kHeader = "Time,A,B,CH1 T,CH1 D,CH1 H,CH1 U" + defaultChannelLabels(2, 8) +
+                            builtInSpecialPart() + builtInSpecial1Part();
+
+TEST(Merge, AllSideFilesInStep) {
+    MergeRun run(Files{{"default.csv", kDefault},
+                  {"extraCH1.csv", kChannel},
+                  {"special.csv", kSpecial},
+                  {"special1.csv", kSpecial1}});
+    EXPECT_EQ(run.result.exitCode, 0);
+    EXPECT_EQ(run.merged, kHeader + "\n" +
+                              "2021/05/01 00:00,1,x,t0,d0,h0,u0" + fills(28) + ",s0,r0,w0\n" +
+                              "2021/05/01 00:05,2,y,t5,d5,h5,u5" + fills(28) + ",s5,r5,w5\n" +
+                              "2021/05/01 00:10,3,z,t10,d10,h10,u10" + fills(28) + ",s10,r10,w10\n");
+    EXPECT_EQ(run.mergeConsole(),
+              std::vector<std::string>{"Wrote 4 lines with 74 fields to out/m.csv with 0 errors."});
+}
+
+TEST(Merge, MissingAndExtraTimesInChannels) {
+    // Channel 2 lacks 00:05: one error there, then in step again. Channel 5 has an
+    // extra time that default.csv lacks: held to the end. Channel 7 starts older than
+    // default.csv: its first data line never joins.
+    const std::string channel2 =
+        "Time,T,D,H,U\n2021/05/01 00:00,a,b,c,d\n2021/05/01 00:10,e,f,g,h\n";
+    const std::string channel5 =
+        "Time,T,D,H,U\n2021/05/01 00:00,a,b,c,d\n2021/05/01 00:02,e,f,g,h\n"
+        "2021/05/01 00:05,i,j,k,l\n";
+    const std::string channel7 = "Time,T,D,H,U\n2021/04/30 23:55,a,b,c,d\n2021/05/01 00:00,e,f,g,h\n";
+    MergeRun run(Files{{"default.csv", kDefault},
+                  {"extraCH2.csv", channel2},
+                  {"extraCH5.csv", channel5},
+                  {"extraCH7.csv", channel7}},
+                 {"-debug"});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string specials = fills(31) + fills(8);
+    EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x" + fills(4) + ",a,b,c,d" + fills(8) + ",a,b,c,d" +
+                            fills(12) + specials);
+    EXPECT_EQ(lines[2], "2021/05/01 00:05,2,y" + fills(32) + specials);
+    EXPECT_EQ(lines[3], "2021/05/01 00:10,3,z" + fills(4) + ",e,f,g,h" + fills(24) + specials);
+    EXPECT_EQ(run.mergeConsole(),
+              (std::vector<std::string>{
+                  "default.csv:2 *2021/05/01 00:00,* --> extraCH7.csv:2 *2021/04/30 23:55,*",
+                  "default.csv:3 *2021/05/01 00:05,* --> extraCH2.csv:3 *2021/05/01 00:10,*",
+                  "default.csv:3 *2021/05/01 00:05,* --> extraCH5.csv:3 *2021/05/01 00:02,*",
+                  "default.csv:3 *2021/05/01 00:05,* --> extraCH7.csv:2 *2021/04/30 23:55,*",
+                  "default.csv:4 *2021/05/01 00:10,* --> extraCH5.csv:3 *2021/05/01 00:02,*",
+                  "default.csv:4 *2021/05/01 00:10,* --> extraCH7.csv:2 *2021/04/30 23:55,*",
+                  "Wrote 4 lines with 74 fields to out/m.csv with 6 errors.",
+              }));
+}
+
+TEST(Merge, DefaultLineWithoutCommaHoldsEverySideFile) {
+    const std::string defaultCsv =
+        "Time,A\n2021/05/01 00:00,1\nbroken line\n2021/05/01 00:05,2\n";
+    MergeRun run(Files{{"default.csv", defaultCsv},
+                  {"extraCH1.csv", kChannel},
+                  {"special.csv", kSpecial},
+                  {"special1.csv", kSpecial1}});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 4u);
+    // The held 00:05 lines join the next default line that carries their key.
+    EXPECT_EQ(lines[2], "broken line" + fills(32) + fills(31) + fills(8));
+    EXPECT_EQ(lines[3], "2021/05/01 00:05,2,t5,d5,h5,u5" + fills(28) + ",s5,r5,w5");
+    EXPECT_EQ(run.mergeConsole().back(), "Wrote 4 lines with 73 fields to out/m.csv with 3 errors.");
+}
+
+TEST(Merge, EmptyLinesAndEarlyEndsOfSideFiles) {
+    // An empty line in special.csv is held for the rest of the run; an empty line in a
+    // channel only gives one fill. special1.csv ends early: one error per later line.
+    const std::string special = "Time,S\n2021/05/01 00:00,s0\n\n2021/05/01 00:10,s10\n";
+    const std::string channel = "Time,T,D,H,U\n2021/05/01 00:00,a,b,c,d\n\n2021/05/01 00:10,e,f,g,h\n";
+    const std::string special1 = "Time,W\n2021/05/01 00:00,w0\n";
+    MergeRun run(Files{{"default.csv", kDefault},
+                  {"extraCH3.csv", channel},
+                  {"special.csv", special},
+                  {"special1.csv", special1}},
+                 {"-debug"});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x" + fills(8) + ",a,b,c,d" + fills(20) + ",s0,w0");
+    EXPECT_EQ(lines[2], "2021/05/01 00:05,2,y" + fills(32) + fills(31) + fills(8));
+    EXPECT_EQ(lines[3], "2021/05/01 00:10,3,z" + fills(8) + ",e,f,g,h" + fills(20) + fills(31) +
+                            fills(8));
+    EXPECT_EQ(run.mergeConsole(), (std::vector<std::string>{
+                                      "3 *2021/05/01 00:05,* --> **",
+                                      "3 *2021/05/01 00:05,* --> **",
+                                      "4 *2021/05/01 00:10,* --> **",
+                                      "4 *2021/05/01 00:10,* --> **",
+                                      "Wrote 4 lines with 74 fields to out/m.csv with 4 errors.",
+                                  }));
+}
+
+TEST(Merge, AbsentSideFilesGiveFillsWithoutErrors) {
+    MergeRun run(Files{{"default.csv", "Time,A\nno comma here\n2021/05/01 00:00,1\n"}});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Time,A" + defaultChannelLabels(1, 8) + builtInSpecialPart() +
+                            builtInSpecial1Part());
+    EXPECT_EQ(lines[1], "no comma here" + fills(32) + fills(31) + fills(8));
+    EXPECT_EQ(lines[2], "2021/05/01 00:00,1" + fills(32) + fills(31) + fills(8));
+    EXPECT_EQ(run.mergeConsole().back(), "Wrote 3 lines with 73 fields to out/m.csv with 0 errors.");
+}
+
+TEST(Merge, ChannelHeaderLabelsAndWarnings) {
+    const std::string longField(300, 'L');
+    MergeRun run(Files{{"default.csv", "Time,A\n"},
+                  {"extraCH1.csv", "Time,A,B,C\n"},
+                  {"extraCH2.csv", "Time,T(\xE2\x84\x83),D,H,U(%)\n"},
+                  {"extraCH3.csv", "Time,a,b,c,d,e,f\n"},
+                  {"extraCH4.csv", "Time," + longField + ",b,c,d\n"},
+                  {"extraCH5.csv", "\n"},
+                  {"extraCH6.csv", ""}});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Time,A,CH1 A,CH1 B,CH1 C,CH1 ,CH2 T(\xE2\x84\x83),CH2 D,CH2 H,CH2 U(%)"
+                        ",CH3 a,CH3 b,CH3 c,CH3 d,CH4 " +
+                            std::string(255, 'L') + ",CH4 b,CH4 c,CH4 d" +
+                            defaultChannelLabels(5, 8) + builtInSpecialPart() +
+                            builtInSpecial1Part());
+    EXPECT_EQ(run.mergeConsole(), (std::vector<std::string>{
+                                      "problem with ext-sensor 1 file!",
+                                      "problem with ext-sensor 3 file!",
+                                      "Wrote 1 lines with 73 fields to out/m.csv with 0 errors.",
+                                  }));
+}
+
+TEST(Merge, SensorHeadersAreDiscoveredInTheInputFolder) {
+    // The first Sensor file in name order has no comma in its first line; the next one
+    // supplies the special part, although its name does not begin with "2" and its lines
+    // are never gathered. Only F8 "C" becomes the UTF-8 sign.
+    MergeRun run(Files{{"default.csv", "Time,A\n2021/05/01 00:00,1\n"}}, {},
+                 {{"A00000Sensor-A.CSV", "no comma\r\n"},
+                  {"B00000Sensor-A.CSV", "Time,T(\xF8" "C),U(\xF8" "c),V(\xC2\xB0" "C)\r\nx,y\r\n"},
+                  {"X00000Sensor1-A.CSV", "Time,H1,H2\r\n"}});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Time,A" + defaultChannelLabels(1, 8) + ",T(" + kCelsius + "),U(\xF8" "c)" +
+                            ",V(\xC2\xB0" "C),H1,H2");
+    // The special fill follows the discovered label count; special1 always gets eight.
+    EXPECT_EQ(lines[1], "2021/05/01 00:00,1" + fills(32) + fills(3) + fills(8));
+    EXPECT_EQ(run.mergeConsole().back(), "Wrote 2 lines with 39 fields to out/m.csv with 0 errors.");
+}
+
+TEST(Merge, TextFormsOnHeaderAndDataLines) {
+    const std::string defaultCsv =
+        "Time,Temp(\xE2\x84\x83),R--ain,Pm2.5\n2021/05/01 00:00,21.5,--,1.5\n";
+    const std::string headerTail = defaultChannelLabels(1, 8);
+    struct Case {
+        std::vector<std::string> switches;
+        std::string header, data;
+    };
+    const std::string base = "Time,Temp(\xE2\x84\x83),R--ain,Pm2.5" + headerTail;
+    auto semicolons = [](std::string text) {
+        for (char& c : text) c = c == ',' ? ';' : c;
+        return text;
+    };
+    const Case cases[] = {
+        {{}, base + builtInSpecialPart() + builtInSpecial1Part(),
+         "2021/05/01 00:00,21.5,--,1.5" + fills(32) + fills(31) + fills(8)},
+        {{"-empty"}, "Time,Temp(\xE2\x84\x83),Rain,Pm2.5" + headerTail + builtInSpecialPart() +
+                         builtInSpecial1Part(),
+         "2021/05/01 00:00,21.5,,1.5" + std::string(71, ',')},
+        {{"-csv"}, semicolons(base + builtInSpecialPart() + builtInSpecial1Part()),
+         "2021/05/01 00:00;21,5;--;1,5" + semicolons(fills(71))},
+        {{"-csv", "-empty"},
+         semicolons("Time,Temp(\xE2\x84\x83),Rain,Pm2.5" + headerTail + builtInSpecialPart() +
+                    builtInSpecial1Part()),
+         "2021/05/01 00:00;21,5;;1,5" + std::string(71, ';')},
+        {{"-ansi"}, "Time,Temp(\xB0" "C),R--ain,Pm2.5" + headerTail + builtInSpecialPart("\xB0" "C") +
+                        builtInSpecial1Part(),
+         "2021/05/01 00:00,21.5,--,1.5" + fills(32) + fills(31) + fills(8)},
+        {{"-ascii", "-csv"},
+         semicolons("Time,Temp(\xF8" "C),R--ain,Pm2.5" + headerTail + builtInSpecialPart("\xF8" "C") +
+                    builtInSpecial1Part()),
+         "2021/05/01 00:00;21,5;--;1,5" + semicolons(fills(71))},
+        {{"-ascii", "-ansi"}, "Time,Temp(\xB0" "C),R--ain,Pm2.5" + headerTail +
+                                  builtInSpecialPart("\xB0" "C") + builtInSpecial1Part(),
+         "2021/05/01 00:00,21.5,--,1.5" + fills(32) + fills(31) + fills(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches.empty() ? "no switch" : c.switches[0]);
+        MergeRun run(Files{{"default.csv", defaultCsv}}, c.switches);
+        std::vector<std::string> lines = run.mergedLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], c.header);
+        EXPECT_EQ(lines[1], c.data);
+        // The field count is that of the header before any text form.
+        EXPECT_EQ(run.mergeConsole().back(), "Wrote 2 lines with 75 fields to out/m.csv with 0 errors.");
+    }
+}
+
+TEST(Merge, DefaultCsvWithOnlyItsHeaderOrNoLine) {
+    MergeRun headerOnly(Files{{"default.csv", "Time,A\r\n"}}, {"-wswin"});
+    EXPECT_EQ(headerOnly.result.exitCode, 0);
+    EXPECT_EQ(headerOnly.mergedLines().size(), 1u);
+    EXPECT_EQ(headerOnly.mergeConsole().front(), "Wrote 1 lines with 73 fields to out/m.csv with 0 errors.");
+
+    MergeRun noLine(Files{{"default.csv", ""}}, {"-wswin"});
+    EXPECT_EQ(noLine.result.exitCode, 0);
+    EXPECT_FALSE(pathExists(noLine.dir.path + "/out/m.csv"));
+    EXPECT_FALSE(pathExists(noLine.dir.path + "/out/WSWin-m.csv"));
+    EXPECT_EQ(noLine.mergeConsole(), (std::vector<std::string>{
+                                         "Wrote 0 lines with 0 fields to out/m.csv with 0 errors.",
+                                         "WSWin-File out/WSWin-m.csv with 0 lines (0 fields) created.",
+                                     }));
+}
+
+TEST(Merge, AnOutputPathNamingAGroupFileIsRefused) {
+    // Creating the merged file over default.csv would empty the file being read.
+    TempDir dir;
+    makeDirectories(dir.path + "/in");
+    makeDirectories(dir.path + "/out");
+    writeFile(dir.path + "/out/default.csv", kDefault);
+    writeFile(dir.path + "/out/special.csv", kSpecial);
+    RunResult sameName = runProgram({"in", "out/default.csv"}, dir.path);
+    EXPECT_EQ(sameName.exitCode, 5);
+    EXPECT_EQ(outputLines(sameName.output).back(), "Cannot write file out/default.csv!\a");
+    EXPECT_EQ(readFile(dir.path + "/out/default.csv"), kDefault);
+
+    // Another spelling of the same file, and a WSWin file that is a link to special.csv.
+    ASSERT_EQ(::symlink("special.csv", (dir.path + "/out/WSWin-m.csv").c_str()), 0);
+    RunResult otherSpelling = runProgram({"in", "out/../out/special.csv"}, dir.path);
+    EXPECT_EQ(otherSpelling.exitCode, 5);
+    RunResult wswinLink = runProgram({"in", "out/m.csv", "-wswin"}, dir.path);
+    EXPECT_EQ(wswinLink.exitCode, 5);
+    EXPECT_EQ(outputLines(wswinLink.output).back(), "Cannot write file out/WSWin-m.csv!\a");
+    EXPECT_EQ(readFile(dir.path + "/out/special.csv"), kSpecial);
+    EXPECT_EQ(readFile(dir.path + "/out/m.csv"), "");
+}
+
+TEST(Merge, MergedFileThatCannotBeCreated) {
+    TempDir dir;
+    makeDirectories(dir.path + "/in");
+    makeDirectories(dir.path + "/out/m.csv");
+    writeFile(dir.path + "/out/default.csv", kDefault);
+    writeFile(dir.path + "/out/extraCH1.csv", "Time,only two\n");
+    RunResult result = runProgram({"in", "out/m.csv"}, dir.path);
+    EXPECT_EQ(result.exitCode, 5);
+    std::vector<std::string> lines = outputLines(result.output);
+    // The merged file's creation comes before any channel warning.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "merging all files");
+    EXPECT_EQ(lines.back(), "Cannot write file out/m.csv!\a");
+}
+
+}  // namespace
