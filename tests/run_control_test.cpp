@@ -1,0 +1,104 @@
+// End-to-end tests of the command line, the console report and the fatal exits.
+#include <gtest/gtest.h>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+const std::string kUsage =
+    "combine/convert CSV files coming from Ecowitt weather station to CSV/WSWin\n"
+    "\n"
+    "Usage: strataloom indir [outdir] [-wswin -csv -empty -debug -ansi -ascii] \n"
+    "\n"
+    "[-wswin]         = create a optional WSWin-CSV\n"
+    "[-csv]           = output to Excel/CSV with separator \";\" and , as point\n"
+    "[-empty]         = use \"\" instead of \"--\" (empty value)\n"
+    "[-debug]         = show extended debug information\n"
+    "[-ansi]          = convert header line to ANSI\n"
+    "[-ascii]         = convert header line to ASCII\n"
+    "\n"
+    "If outdir is not specified, the output is saved in the start directory.\n"
+    "If outdir does not exist, it will be created.\n"
+    "You may specify a file name with outdir to define the output file. If a WSWin\n"
+    "file is also generated, it is given the same name, but preceded by \"WSWin-\".\n"
+    "\n"
+    "example: strataloom /indir/ /outdir/ -wswin -csv\n"
+    "generates a Excel/CSV and a WSWin-compatible CSV in /outdir/ from all the\n"
+    "files in /indir/\n"
+    "\n";
+
+// Eleven report lines of groups without station files.
+std::string emptyGroupLines(const std::string& outdir) {
+    std::string lines = "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "default.csv\n";
+    for (int n = 1; n <= 8; ++n) {
+        lines += "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH" +
+                 std::to_string(n) + ".csv\n";
+    }
+    lines += "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "special.csv\n";
+    lines += "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "special1.csv\n";
+    return lines;
+}
+
+TEST(RunControl, NoArgumentPrintsTheUsageAndCreatesNothing) {
+    TempDir dir;
+    RunResult result = runProgram({}, dir.path);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, kBanner + kUsage);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(listFolder(dir.path).empty());
+}
+
+TEST(RunControl, EmptyInputFolderEndsWithoutDefaultCsv) {
+    TempDir dir;
+    makeDirectories(dir.path + "/EMPTYDIR");
+    RunResult result =
+        runProgram({"EMPTYDIR", "out/sub/x.csv", "-CSV", "-wswin", "-ascii", "-ansi"}, dir.path);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, kBanner +
+                                 "gathering all files in EMPTYDIR/ and merge them to out/sub/\n"
+                                 "create CSV as ANSI (with semicolon), create WSWin-CSV\n"
+                                 "copy all files together\n" +
+                                 emptyGroupLines("out/sub/") +
+                                 "Cannot open file out/sub/default.csv!\a\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(listFolder(dir.path + "/out"), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(listFolder(dir.path + "/out/sub").empty());
+}
+
+TEST(RunControl, OptionsAndGatheringLines) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string gathering, options;
+    };
+    const Case cases[] = {
+        {{"in"}, "gathering all files in in/ and merge them to ", "create CSV"},
+        {{"in", "-csv", "-wswin"},
+         "gathering all files in in/ and merge them to ",
+         "create CSV (with semicolon), create WSWin-CSV"},
+        {{"in/", "o\\x", "-ascii", "-empty", "-debug"},
+         "gathering all files in in/ and merge them to o\\/",
+         "create CSV as ASCII, empty \"--\" fields, Debug on"},
+        {{"C:", "-csv", "-ANSI", "-empty", "-wswin", "-debug"},
+         "gathering all files in C: and merge them to ",
+         "create CSV as ANSI (with semicolon), empty \"--\" fields, create WSWin-CSV, Debug on"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        RunResult result = runProgram(c.arguments, dir.path);
+        std::vector<std::string> lines = outputLines(result.output);
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[3], c.gathering);
+        EXPECT_EQ(lines[4], c.options);
+        EXPECT_EQ(lines[5], "copy all files together");
+    }
+}
+
+TEST(RunControl, OutputFolderBelowAFileCannotBeMade) {
+    TempDir dir;
+    writeFile(dir.path + "/blocker", "a regular file\n");
+    RunResult result = runProgram({"in", "blocker/sub/"}, dir.path);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(outputLines(result.output).back(), "Cannot open file blocker/sub/default.csv!\a");
+}
+
+}  // namespace
