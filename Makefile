@@ -23,3 +23,12 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR) out
+
+# Benchmark: Release build, generated 1- and 10-year folders cached under build/bench-data,
+# medians of alternating runs against a byte-copy baseline. Not part of `make test`.
+BENCH_RUNS ?= 5
+BENCH_YEARS ?= 1,10
+.PHONY: bench
+bench:
+	@$(MAKE) build BUILD_TYPE=Release
+	./$(BUILD_DIR)/strataloom_bench --strataloom $(BUILD_DIR)/strataloom --make-sdcard $(BUILD_DIR)/make_sdcard --data $(BUILD_DIR)/bench-data --runs $(BENCH_RUNS) --years $(BENCH_YEARS)

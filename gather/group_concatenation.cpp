@@ -11,6 +11,7 @@
 #include "gather/file_discovery.h"
 #include "gather/line_reader.h"
 #include "gather/line_writer.h"
+#include "gather/time_key.h"
 #include "output/text_forms.h"
 
 namespace {
@@ -21,12 +22,6 @@ struct GroupCounts {
     int64_t dropped = 0;  // data lines left out for a repeated time
     int64_t files = 0;    // station files that had at least one line
 };
-
-// The line up to and including its first ","; empty when it has none. Any length.
-std::string_view timeKeyOf(std::string_view line) {
-    size_t comma = line.find(',');
-    return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);
-}
 
 std::string groupReportLine(const GroupCounts& counts, std::string_view groupFilePath) {
     std::string line = "r/w " + std::to_string(counts.read) + "/" + std::to_string(counts.written) +
@@ -92,7 +87,7 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
             // Dropping is decided on the line as read, before any "--" is removed, and
             // only against the line last written from the same station file.
             const std::string_view timeKey = timeKeyOf(line);
-            if (timeKey == previousKey) {
+            if (sameTimeKey(timeKey, previousKey)) {
                 ++counts.dropped;
                 if (settings.debug) printDroppedLine(debugText, fileName, lineNumber, previousKey);
                 continue;

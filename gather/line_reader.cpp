@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -18,8 +20,33 @@ namespace {
 
 constexpr size_t kReadBlockSize = 256 * 1024;
 
+#if defined(__x86_64__)
+// Most machines have AVX2: 32 bytes per step. Chosen once, when the program starts.
+__attribute__((target("avx2"))) const char* findLineEndAvx2(const char* from, const char* to) {
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    while (to - from >= 32) {
+        __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(block, lineFeed),
+                                       _mm256_cmpeq_epi8(block, carriageReturn));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+        if (mask != 0) return from + __builtin_ctz(mask);
+        from += 32;
+    }
+    for (; from < to; ++from) {
+        if (*from == '\n' || *from == '\r') return from;
+    }
+    return to;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // Returns the first CR or LF in [from, to), or to when there is none.
 const char* findLineEnd(const char* from, const char* to) {
+#if defined(__x86_64__)
+    if (kHasAvx2) return findLineEndAvx2(from, to);
+#endif
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');

@@ -7,6 +7,7 @@
 #include "app/console.h"
 #include "app/fatal_exit.h"
 #include "app/run_context.h"
+#include "gather/time_key.h"
 #include "merge/merged_header.h"
 #include "output/text_forms.h"
 #include "output/wswin_file.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr std::string_view kChannelFill = ",--,--,--,--";
 constexpr std::string_view kSpecial1Fill = ",--,--,--,--,--,--,--,--";
-
-// The time key: the line up to and including its first comma; empty without a comma.
-std::string_view timeKey(std::string_view line) {
-    size_t comma = line.find(',');
-    return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);
-}
 
 // Reads the next line of a side file; at its end that is an empty line.
 std::string_view nextSideLine(LineReader& reader) {
@@ -58,11 +53,11 @@ void appendChannelSection(RunContext& run, uint64_t defaultLineNumber, std::stri
             channel.currentLine = nextSideLine(channel.reader);
             ++channel.lineCounter;
         }
-        std::string_view channelKey = timeKey(channel.currentLine);
+        std::string_view channelKey = timeKeyOf(channel.currentLine);
         if (channelKey.empty()) {
             // A line without a comma only gives one fill; it is never held.
             out += kChannelFill;
-        } else if (channelKey == defaultKey) {
+        } else if (sameTimeKey(channelKey, defaultKey)) {
             out += channel.currentLine.substr(channelKey.size() - 1);
             channel.pending = false;
         } else {
@@ -88,8 +83,8 @@ void appendSideSection(RunContext& run, SideFile& side, uint64_t defaultLineNumb
         return;
     }
     if (!side.pending) side.currentLine = nextSideLine(side.reader);
-    std::string_view sideKey = timeKey(side.currentLine);
-    if (sideKey == defaultKey) {
+    std::string_view sideKey = timeKeyOf(side.currentLine);
+    if (sameTimeKey(sideKey, defaultKey)) {
         // The values part: from the first comma on, or the whole line without one.
         out += sideKey.empty() ? side.currentLine : side.currentLine.substr(sideKey.size() - 1);
         side.pending = false;
@@ -142,7 +137,7 @@ void runMergePhase(RunContext& run) {
             for (size_t i = 0; i < specialLabels; ++i) specialFill += ",--";
             continue;
         }
-        std::string_view defaultKey = timeKey(defaultLine);
+        std::string_view defaultKey = timeKeyOf(defaultLine);
         line.assign(defaultLine);
         appendChannelSection(run, lineNumber, defaultKey, line);
         appendSideSection(run, files.special, lineNumber, defaultKey, specialFill, line);

@@ -1,0 +1,41 @@
+// The time key of a line, and the comparison of two keys, on the per-line path.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// The line up to and including its first ","; empty when it has none. Any length.
+inline std::string_view timeKeyOf(std::string_view line) {
+    const void* comma = std::memchr(line.data(), ',', line.size());
+    if (comma == nullptr) return {};
+    return line.substr(0, static_cast<size_t>(static_cast<const char*>(comma) - line.data()) + 1);
+}
+
+// True when both keys hold the same bytes. Keys such as "2021/05/01 00:05," are 8 to
+// 32 bytes long: two overlapping word compares decide them without a library call.
+inline bool sameTimeKey(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8 && n <= 16) {
+        uint64_t p0, q0, p1, q1;
+        std::memcpy(&p0, p, 8);
+        std::memcpy(&q0, q, 8);
+        std::memcpy(&p1, p + n - 8, 8);
+        std::memcpy(&q1, q + n - 8, 8);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    if (n > 16 && n <= 32) {
+        uint64_t x = 0;
+        for (size_t at : {size_t{0}, size_t{8}, n - 16, n - 8}) {
+            uint64_t pw, qw;
+            std::memcpy(&pw, p + at, 8);
+            std::memcpy(&qw, q + at, 8);
+            x |= pw ^ qw;
+        }
+        return x == 0;
+    }
+    return std::memcmp(p, q, n) == 0;
+}

@@ -1,0 +1,218 @@
+// Benchmark: whole strataloom runs against a byte-copy baseline on generated SD-card folders.
+//
+// Every figure is a median of several runs, and the runs of all contenders alternate, so
+// that a busy neighbour on the machine slows all of them alike; ratios to the baseline
+// measured in the same run are the figures to compare.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string strataloom = "build/strataloom";
+    std::string makeSdcard = "build/make_sdcard";
+    std::string dataDir = "build/bench-data";
+    int runs = 5;
+    std::vector<int> years = {1, 10};
+};
+
+struct Measurement {
+    double seconds = 0;
+    long maxResidentKiB = 0;
+    int exitCode = 0;
+};
+
+struct Contender {
+    std::string label;
+    std::string folder;  // station folder it reads
+    bool baseline = false;
+    std::vector<std::string> switches;
+    std::vector<double> seconds;
+    long maxResidentKiB = 0;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "strataloom_bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+double now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs argv with its output thrown away; returns wall time and the child's peak memory.
+Measurement runTimed(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::fflush(stdout);  // a child must not inherit and repeat unwritten output
+    double start = now();
+    pid_t child = fork();
+    if (child < 0) fail("fork failed");
+    if (child == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) < 0) fail("wait4 failed");
+    Measurement m;
+    m.seconds = now() - start;
+    m.maxResidentKiB = usage.ru_maxrss;
+    m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m;
+}
+
+void runOrFail(const std::vector<std::string>& argv) {
+    Measurement m = runTimed(argv);
+    if (m.exitCode != 0) fail("command failed: " + argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat s;
+    return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+double folderMegabytes(const std::string& folder) {
+    double bytes = 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) fail("cannot read " + folder);
+    while (dirent* e = readdir(dir)) {
+        struct stat s;
+        std::string path = folder + "/" + e->d_name;
+        if (stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode)) bytes += static_cast<double>(s.st_size);
+    }
+    closedir(dir);
+    return bytes / 1e6;
+}
+
+// Makes a station folder once; later runs of the benchmark reuse it.
+std::string ensureFolder(const Options& o, int years, bool imperial) {
+    std::string folder = o.dataDir + "/" + std::to_string(years) + "y-" + (imperial ? "imperial" : "metric");
+    if (isDirectory(folder)) return folder;
+    std::string partial = folder + ".partial";
+    runOrFail({"/bin/rm", "-rf", partial});
+    std::vector<std::string> argv = {o.makeSdcard, partial, "--seed", "1", "--start", "2015-01-01",
+                                     "--days", std::to_string(years * 365 + years / 4), "--channels", "3"};
+    if (imperial) argv.push_back("--imperial");
+    std::fprintf(stderr, "making %s ...\n", folder.c_str());
+    runOrFail(argv);
+    if (rename(partial.c_str(), folder.c_str()) != 0) fail("cannot rename " + partial);
+    return folder;
+}
+
+// The byte-copy baseline: the station files of each group into one file, then all those
+// files into one output file -- two passes over the bytes, as a run makes.
+std::vector<std::string> baselineCommand(const std::string& folder, const std::string& work) {
+    std::string script = "set -e; cd '" + work + "'; f='" + folder + "';"
+        " cat \"$f\"/2??????.CSV > default.csv;"
+        " for n in 1 2 3 4 5 6 7 8; do ls \"$f\"/2???CH$n?.CSV >/dev/null 2>&1 &&"
+        " cat \"$f\"/2???CH$n?.CSV > extraCH$n.csv || true; done;"
+        " cat \"$f\"/2?????Sensor-?.CSV > special.csv;"
+        " cat \"$f\"/2?????Sensor1-?.CSV > special1.csv;"
+        " cat *.csv > merged.out";
+    return {"/bin/sh", "-c", script};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) fail("missing value after " + a);
+            return argv[++i];
+        };
+        if (a == "--strataloom") o.strataloom = next();
+        else if (a == "--make-sdcard") o.makeSdcard = next();
+        else if (a == "--data") o.dataDir = next();
+        else if (a == "--runs") o.runs = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--years") {
+            o.years.clear();
+            std::string list = next();
+            for (size_t at = 0; at < list.size();) {
+                size_t comma = list.find(',', at);
+                if (comma == std::string::npos) comma = list.size();
+                o.years.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+                at = comma + 1;
+            }
+        } else {
+            fail("usage: strataloom_bench [--strataloom P] [--make-sdcard P] [--data DIR] [--runs N] [--years 1,10]");
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o = parseOptions(argc, argv);
+    runOrFail({"/bin/mkdir", "-p", o.dataDir});
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) fail("getcwd failed");
+    auto absolute = [&](const std::string& p) { return p.empty() || p[0] == '/' ? p : std::string(cwd) + "/" + p; };
+    o.strataloom = absolute(o.strataloom);
+    o.makeSdcard = absolute(o.makeSdcard);
+    o.dataDir = absolute(o.dataDir);
+
+    std::printf("%-5s %-38s %9s %9s %7s %10s\n", "size", "run", "median s", "MB/s", "ratio", "peak MiB");
+    for (int years : o.years) {
+        std::string metric = ensureFolder(o, years, false);
+        std::string imperial = ensureFolder(o, years, true);
+        std::string work = o.dataDir + "/work";
+        std::vector<Contender> contenders = {
+            {"baseline: cat twice (metric)", metric, true, {}, {}, 0},
+            {"strataloom (metric)", metric, false, {}, {}, 0},
+            {"strataloom -wswin -csv -empty (metric)", metric, false, {"-wswin", "-csv", "-empty"}, {}, 0},
+            {"baseline: cat twice (imperial)", imperial, true, {}, {}, 0},
+            {"strataloom (imperial)", imperial, false, {}, {}, 0},
+            {"strataloom -wswin -csv -empty (imperial)", imperial, false, {"-wswin", "-csv", "-empty"}, {}, 0},
+        };
+        for (int run = 0; run < o.runs; ++run) {
+            for (Contender& c : contenders) {
+                runOrFail({"/bin/rm", "-rf", work});
+                runOrFail({"/bin/mkdir", "-p", work});
+                std::vector<std::string> argv;
+                if (c.baseline) {
+                    argv = baselineCommand(c.folder, work);
+                } else {
+                    argv = {o.strataloom, c.folder, work + "/merged.csv"};
+                    argv.insert(argv.end(), c.switches.begin(), c.switches.end());
+                }
+                Measurement m = runTimed(argv);
+                if (m.exitCode != 0) fail("run failed: " + c.label);
+                c.seconds.push_back(m.seconds);
+                c.maxResidentKiB = std::max(c.maxResidentKiB, m.maxResidentKiB);
+            }
+        }
+        runOrFail({"/bin/rm", "-rf", work});
+        for (const Contender& c : contenders) {
+            double seconds = median(c.seconds);
+            const Contender& base = c.folder == metric ? contenders[0] : contenders[3];
+            double megabytes = folderMegabytes(c.folder);
+            std::string peak = c.baseline ? "-" : std::to_string(c.maxResidentKiB / 1024.0).substr(0, 5);
+            std::printf("%-5s %-38s %9.3f %9.1f %7.2f %10s\n", (std::to_string(years) + "y").c_str(),
+                        c.label.c_str(), seconds, megabytes / seconds, seconds / median(base.seconds),
+                        peak.c_str());
+        }
+    }
+    return 0;
+}
