@@ -1,0 +1,136 @@
+// Unit conversion of WSWin values: the precision of each unit's arithmetic and its text.
+#include "output/value_conversion.h"
+
+#include <cmath>
+
+#include "output/number_reader.h"
+#include "output/number_writer.h"
+
+namespace {
+
+// The factors are the 80-bit values nearest to their decimal texts.
+constexpr long double kMetresPerSecondToKmh = 3.6L;
+constexpr long double kMilesPerHourToKmh = 1.60934L;
+constexpr long double kKnotsToKmh = 1.852L;
+constexpr long double kFeetPerSecondToKmh = 1.09728L;
+constexpr long double kInchesOfMercuryToHpa = 3386.39L;
+constexpr long double kMillimetresOfMercuryToHpa = 133.322L;
+constexpr long double kInchesToMillimetres = 25.4L;
+constexpr long double kLuxPerWswinUnit = 126.7L;
+constexpr long double kLuxPerFootCandle = 10.7639L;
+
+// The table lists the units in the order of their enumerators, after none.
+constexpr bool tableFollowsEnumOrder() {
+    for (size_t i = 0; i < kWswinUnitTable.size(); ++i) {
+        if (static_cast<size_t>(kWswinUnitTable[i].unit) != i + 1) return false;
+    }
+    return true;
+}
+static_assert(tableFollowsEnumOrder());
+
+int decimalsOf(WswinUnit unit) {
+    return kWswinUnitTable[static_cast<size_t>(unit) - 1].decimals;
+}
+
+void appendEmptyMarker(bool empty, std::string& out) {
+    if (!empty) out += "--";
+}
+
+// Appends text with every "--" removed when `empty` is set (left to right, without
+// overlap) and every "." turned into ",".
+void appendPassedThrough(std::string_view text, bool empty, std::string& out) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (empty && c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+            ++i;
+            continue;
+        }
+        out += c == '.' ? ',' : c;
+    }
+}
+
+// The converted reading as a double, or not finite when it has no WSWin figure.
+double convertToDouble(WswinUnit unit, double v) {
+    switch (unit) {
+        case WswinUnit::fahrenheit:
+            // Plain double arithmetic, each step rounded: v - 32, times 5, divided by 9.
+            return (v - 32) * 5 / 9;
+        case WswinUnit::metresPerSecond:
+            return static_cast<double>(v * kMetresPerSecondToKmh);
+        case WswinUnit::milesPerHour:
+            return static_cast<double>(v * kMilesPerHourToKmh);
+        case WswinUnit::knots:
+            return static_cast<double>(v * kKnotsToKmh);
+        case WswinUnit::beaufort:
+            return beaufortToWswin(v);
+        case WswinUnit::feetPerSecond:
+            return static_cast<double>(v * kFeetPerSecondToKmh);
+        case WswinUnit::inchesOfMercury:
+            return static_cast<double>(v * kInchesOfMercuryToHpa);
+        case WswinUnit::millimetresOfMercury:
+            return static_cast<double>(v * kMillimetresOfMercuryToHpa);
+        case WswinUnit::lux:
+            return static_cast<double>(v / kLuxPerWswinUnit);
+        case WswinUnit::footCandles: {
+            const long double lux = v / kLuxPerFootCandle;  // kept in 80 bits
+            return static_cast<double>(lux / kLuxPerWswinUnit);
+        }
+        case WswinUnit::none:
+        case WswinUnit::inches:
+            break;
+    }
+    return v;
+}
+
+}  // namespace
+
+WswinUnit findWswinUnit(std::string_view headerName) {
+    for (const WswinUnitRow& row : kWswinUnitTable) {
+        if (headerName.find(row.marker) != std::string_view::npos) return row.unit;
+    }
+    return WswinUnit::none;
+}
+
+double beaufortToWswin(double reading) {
+    if (reading == 0) return 0;
+    for (const BeaufortBand& band : kBeaufortBands) {
+        if (reading <= band.upTo) return band.result;
+    }
+    return kBeaufortAboveBands;
+}
+
+// Readings Inf and Nan, and results beyond the range of a double (or, for inches, of the
+// 80-bit product), have no WSWin figure. They are written as the empty marker, exactly
+// like an unreadable reading, so the row keeps its fields and `empty` removes them.
+void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, std::string& out) {
+    if (unit == WswinUnit::none) {
+        appendPassedThrough(valueText, empty, out);
+        return;
+    }
+    double reading;
+    if (!readNumber(valueText, reading) || !std::isfinite(reading)) {
+        appendEmptyMarker(empty, out);
+        return;
+    }
+    const size_t start = out.size();
+    if (unit == WswinUnit::inches) {
+        // Written from the 80-bit product itself, with 21 significant digits.
+        const long double millimetres = reading * kInchesToMillimetres;
+        if (!std::isfinite(millimetres)) {
+            appendEmptyMarker(empty, out);
+            return;
+        }
+        appendNumber(millimetres, decimalsOf(unit), out);
+    } else {
+        const double converted = convertToDouble(unit, reading);
+        if (!std::isfinite(converted)) {
+            appendEmptyMarker(empty, out);
+            return;
+        }
+        appendNumber(converted, decimalsOf(unit), out);
+    }
+    // A written number holds no "--"; only its point and grouping commas change.
+    for (size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '.') out[i] = ',';
+    }
+}

@@ -1,0 +1,80 @@
+// Converts one reading of a WSWin row from the unit in its column name to WSWin's unit.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// The units that a column name can carry, in the order their markers are searched.
+enum class WswinUnit {
+    none,  // no known marker: the value text is passed through
+    fahrenheit,
+    metresPerSecond,
+    milesPerHour,
+    knots,
+    beaufort,
+    feetPerSecond,
+    inchesOfMercury,
+    millimetresOfMercury,
+    inches,
+    lux,
+    footCandles,
+};
+
+struct WswinUnitRow {
+    std::string_view marker;  // searched as exact bytes anywhere in the column name
+    WswinUnit unit;
+    int decimals;
+};
+
+// The first marker found, in this order, decides the unit. "(℉)" is the single sign
+// U+2109 in UTF-8; a degree sign followed by F is no marker.
+inline constexpr std::array<WswinUnitRow, 11> kWswinUnitTable = {{
+    {"(\xE2\x84\x89)", WswinUnit::fahrenheit, 1},
+    {"(m/s)", WswinUnit::metresPerSecond, 1},
+    {"(mph)", WswinUnit::milesPerHour, 1},
+    {"(knot)", WswinUnit::knots, 1},
+    {"(bft)", WswinUnit::beaufort, 1},
+    {"(ft/s)", WswinUnit::feetPerSecond, 1},
+    {"(inHg)", WswinUnit::inchesOfMercury, 1},
+    {"(mmHg)", WswinUnit::millimetresOfMercury, 1},
+    {"(in)", WswinUnit::inches, 2},
+    {"(lux)", WswinUnit::lux, 2},
+    {"(fc)", WswinUnit::footCandles, 2},
+}};
+
+// A Beaufort reading not above upTo (and above the band before) gives result.
+struct BeaufortBand {
+    double upTo;
+    double result;
+};
+
+// Tested from the top; exactly 0 gives 0 before the bands, above 12 gives 150 after them.
+inline constexpr std::array<BeaufortBand, 12> kBeaufortBands = {{
+    {1, 1},
+    {2, 6},
+    {3, 12},
+    {4, 20},
+    {5, 29},
+    {6, 39},
+    {7, 50},
+    {8, 62},
+    {9, 75},
+    {10, 89},
+    {11, 103},
+    {12, 117},
+}};
+inline constexpr double kBeaufortAboveBands = 150;
+
+// The unit of a column, from its name in the merged header as the station wrote it.
+// Search once per column when the header is known, not once per value.
+WswinUnit findWswinUnit(std::string_view headerName);
+
+// The WSWin figure for a Beaufort reading.
+double beaufortToWswin(double reading);
+
+// Appends the WSWin text of one value: without a unit the value text itself; otherwise
+// the reading converted and written with the unit's decimals, or the empty marker "--"
+// when the text is no number or the result is no finite number. With `empty` every "--"
+// of the result is removed. Every "." of the result becomes ",".
+void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, std::string& out);
