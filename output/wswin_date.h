@@ -1,0 +1,21 @@
+// Converts the time column of a merged line into the date and time fields of a WSWin row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The local date that a date text without its year or month, or with a year of at most two
+// digits, is read against. Left unfixed, as in a run, the clock is read each time such a
+// date is read, so that "current" means the moment of reading (station files write full
+// dates, so this is rare). Tests set `fixed` and a date of their choosing.
+struct CurrentDate {
+    bool fixed = false;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// Appends "DD.MM.YYYY;HH:MM" for a time column such as "2023/01/05 10:20", or a lone ";"
+// (both fields empty) when it is no readable date and time. A date alone is at 00:00, a
+// time alone on 30.12.1899; seconds and milliseconds are read and dropped.
+void appendWswinDateTime(std::string_view text, const CurrentDate& today, std::string& out);
