@@ -76,5 +76,6 @@ double beaufortToWswin(double reading);
 // Appends the WSWin text of one value: without a unit the value text itself; otherwise
 // the reading converted and written with the unit's decimals, or the empty marker "--"
 // when the text is no number or the result is no finite number. With `empty` every "--"
-// of the result is removed. Every "." of the result becomes ",".
+// of the result is removed. Every "." of the result becomes ",". A very large result is
+// written whole, with all its integer digits.
 void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, std::string& out);
