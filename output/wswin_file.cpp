@@ -13,9 +13,21 @@ void startWswinFile(RunContext& run) {
         fatalExit(files, kExitCannotWrite);
     }
     writeLine(files.wswin, kWswinHeaderLine);
+    // The header does not change during the run, so each column's unit is found once.
+    for (size_t column = 0; column < kWswinValueFields.size(); ++column) {
+        run.wswin.units[column] = findWswinUnit(fieldAt(run.headerFields, kWswinValueFields[column]));
+    }
 }
 
 void writeWswinRow(RunContext& run, std::string_view line) {
     run.counts.wswinFieldCount = splitFields(run.dataFields, ',', line);
-    // The rows follow with the date and value conversion.
+    std::string& row = run.wswin.row;
+    row.clear();
+    appendWswinDateTime(fieldAt(run.dataFields, 1), run.wswin.today, row);
+    for (size_t column = 0; column < kWswinValueFields.size(); ++column) {
+        row.push_back(';');
+        appendWswinValue(run.wswin.units[column], fieldAt(run.dataFields, kWswinValueFields[column]),
+                         run.settings.empty, row);
+    }
+    writeLine(run.files.wswin, row);
 }

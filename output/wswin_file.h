@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/value_conversion.h"
+#include "output/wswin_date.h"
 
 struct RunContext;
 
@@ -23,7 +25,9 @@ static_assert(kWswinHeaderLine.size() == 100);
 
 // What the WSWin writer keeps between rows.
 struct WswinState {
-    std::string row;  // reused for every row
+    std::array<WswinUnit, 35> units{};  // the unit of each value column, fixed by the header
+    CurrentDate today;                  // unfixed: the clock is read when a date text needs it
+    std::string row;                    // reused for every row
 };
 
 // Creates the WSWin file and writes its header line; the units of the value columns are

@@ -123,10 +123,22 @@ TEST(GatheringTest, WorkedExampleOfTwoMonths) {
         "merging all files",
     };
     std::vector<std::string> lines = outputLines(run.output);
-    ASSERT_GE(lines.size(), expected.size()) << run.output;
-    lines.resize(expected.size());
-    EXPECT_EQ(lines, expected);
+    ASSERT_EQ(lines.size(), expected.size() + 2) << run.output;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 18), expected);
     EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.exitCode, 0);
+
+    // Both default names carry the same start stamp; the header and the 22 kept data
+    // lines make 23 lines of 21 + 32 + 31 + 8 fields, and the sets join without error.
+    const std::string& summary = lines[18];
+    const std::string summaryStart = "Wrote 23 lines with 92 fields to " + outdir;
+    ASSERT_EQ(summary.substr(0, summaryStart.size()), summaryStart) << summary;
+    const std::string stamp = summary.substr(summaryStart.size(), 12);
+    EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos) << stamp;
+    EXPECT_EQ(summary, summaryStart + stamp + "-Strataloom.csv with 0 errors.");
+    EXPECT_EQ(lines[19], "WSWin-File " + outdir + stamp + "-WSWinImport.csv with 23 lines (92 fields) created.");
+    EXPECT_EQ(outputLines(readFile(outdir + stamp + "-Strataloom.csv")).size(), 23u);
+    EXPECT_EQ(outputLines(readFile(outdir + stamp + "-WSWinImport.csv")).size(), 23u);
 
     EXPECT_EQ(readFile(outdir + "default.csv"), groupBytes(mainFiles));
     EXPECT_EQ(readFile(outdir + "extraCH1.csv"), groupBytes(channelFiles));
