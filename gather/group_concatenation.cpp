@@ -54,7 +54,6 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
     LineWriter groupFile;
     std::string stationPath;
     std::string previousKey;  // a copy: the line it came from is gone after the next read
-    std::string cleanedLine;
     std::string debugText;
     std::string_view line;
 
@@ -93,9 +92,8 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
                 continue;
             }
             if (settings.empty) {
-                cleanedLine.clear();
-                appendWithoutEmptyMarkers(line, cleanedLine);
-                writeLine(groupFile, cleanedLine);
+                char* room = lineSpace(groupFile, line.size());
+                commitLine(groupFile, copyWithoutEmptyMarkers(line.data(), line.size(), room));
             } else {
                 writeLine(groupFile, line);
             }

@@ -79,6 +79,22 @@ void writeLine(LineWriter& writer, std::string_view line) {
     writeBytes(writer, "\n");
 }
 
+char* lineSpace(LineWriter& writer, size_t maxBytes) {
+    if (maxBytes + 1 > writer.capacity - writer.used) {
+        flushBuffer(writer);
+        if (maxBytes + 1 > writer.capacity) {
+            writer.capacity = maxBytes + 1;
+            writer.buffer.reset(new char[writer.capacity]);
+        }
+    }
+    return writer.buffer.get() + writer.used;
+}
+
+void commitLine(LineWriter& writer, size_t bytes) {
+    writer.buffer[writer.used + bytes] = '\n';
+    writer.used += bytes + 1;
+}
+
 void closeLineWriter(LineWriter& writer) {
     if (writer.fd < 0) return;
     flushBuffer(writer);

@@ -26,6 +26,14 @@ void writeBytes(LineWriter& writer, std::string_view bytes);
 // Appends one line and its LF.
 void writeLine(LineWriter& writer, std::string_view line);
 
+// Room at the end of the buffer for a line of at most maxBytes bytes and its LF, so
+// that a line can be written in place by a transforming copy. The buffer is written
+// out first when the room is short; it grows only for a line longer than itself.
+char* lineSpace(LineWriter& writer, size_t maxBytes);
+
+// Ends the line begun in the room of lineSpace after its first `bytes` bytes.
+void commitLine(LineWriter& writer, size_t bytes);
+
 // Writes out the buffer and closes the file; a failure ends the run through the
 // I/O failure path.
 void closeLineWriter(LineWriter& writer);

@@ -14,8 +14,22 @@
 
 namespace {
 
-constexpr std::string_view kChannelFill = ",--,--,--,--";
-constexpr std::string_view kSpecial1Fill = ",--,--,--,--,--,--,--,--";
+// The fill texts: empty markers for a side file that has no line for a data line.
+// With the empty-marker rule they are written without their markers at once; each
+// marker stands between commas, so removing it later would give the same bytes.
+struct FillTexts {
+    std::string_view channel;
+    std::string_view special1;
+    std::string special;  // one marker per label of the special part
+};
+
+FillTexts makeFills(bool empty, size_t specialLabels) {
+    FillTexts fills;
+    fills.channel = empty ? ",,,," : ",--,--,--,--";
+    fills.special1 = empty ? ",,,,,,,," : ",--,--,--,--,--,--,--,--";
+    for (size_t i = 0; i < specialLabels; ++i) fills.special += empty ? "," : ",--";
+    return fills;
+}
 
 // Reads the next line of a side file; at its end that is an empty line.
 std::string_view nextSideLine(LineReader& reader) {
@@ -43,10 +57,10 @@ void openSideFiles(RunContext& run) {
 }
 
 void appendChannelSection(RunContext& run, uint64_t defaultLineNumber, std::string_view defaultKey,
-                          std::string& out) {
+                          std::string_view fill, std::string& out) {
     for (ChannelRecord& channel : run.files.channels) {
         if (!isOpen(channel.reader)) {
-            out += kChannelFill;
+            out += fill;
             continue;
         }
         if (!channel.pending) {
@@ -56,7 +70,7 @@ void appendChannelSection(RunContext& run, uint64_t defaultLineNumber, std::stri
         std::string_view channelKey = timeKeyOf(channel.currentLine);
         if (channelKey.empty()) {
             // A line without a comma only gives one fill; it is never held.
-            out += kChannelFill;
+            out += fill;
         } else if (sameTimeKey(channelKey, defaultKey)) {
             out += channel.currentLine.substr(channelKey.size() - 1);
             channel.pending = false;
@@ -69,7 +83,7 @@ void appendChannelSection(RunContext& run, uint64_t defaultLineNumber, std::stri
             }
             ++run.counts.errors;
             channel.pending = true;
-            out += kChannelFill;
+            out += fill;
         }
     }
 }
@@ -126,27 +140,29 @@ void runMergePhase(RunContext& run) {
 
     // When special.csv has no line for a data line, its section holds one empty marker
     // per label of the special part, so that every data line has the header's fields.
-    std::string specialFill;
+    FillTexts fills;
     std::string line;  // reused for every merged line
     std::string_view defaultLine;
     while (readLine(files.defaultReader, defaultLine)) {
         uint64_t lineNumber = ++run.counts.defaultLines;
         if (lineNumber == 1) {
-            size_t specialLabels = buildMergedHeader(run, defaultLine);
-            specialFill.clear();
-            for (size_t i = 0; i < specialLabels; ++i) specialFill += ",--";
+            fills = makeFills(settings.empty, buildMergedHeader(run, defaultLine));
             continue;
         }
         std::string_view defaultKey = timeKeyOf(defaultLine);
         line.assign(defaultLine);
-        appendChannelSection(run, lineNumber, defaultKey, line);
-        appendSideSection(run, files.special, lineNumber, defaultKey, specialFill, line);
-        appendSideSection(run, files.special1, lineNumber, defaultKey, kSpecial1Fill, line);
+        appendChannelSection(run, lineNumber, defaultKey, fills.channel, line);
+        appendSideSection(run, files.special, lineNumber, defaultKey, fills.special, line);
+        appendSideSection(run, files.special1, lineNumber, defaultKey, fills.special1, line);
 
         if (settings.empty) removeEmptyMarkers(line);
         if (settings.wswin) writeWswinRow(run, line);
-        if (settings.csv) applyExcelForm(line);
-        writeLine(files.merged, line);
+        if (settings.csv) {
+            copyExcelForm(line.data(), line.size(), lineSpace(files.merged, line.size()));
+            commitLine(files.merged, line.size());
+        } else {
+            writeLine(files.merged, line);
+        }
     }
     closeMergeFiles(files);
 }

@@ -30,4 +30,8 @@ struct FieldTable {
 int splitFields(FieldTable& table, char separator, std::string_view line);
 
 // Field number n (0..300); empty for numbers outside 1..count of the last split.
-std::string_view fieldAt(const FieldTable& table, int number);
+inline std::string_view fieldAt(const FieldTable& table, int number) {
+    if (number < 1 || number > table.count) return {};
+    const FieldTable::Slot& slot = table.slots[static_cast<size_t>(number)];
+    return std::string_view(table.line.data() + slot.start, slot.length);
+}

@@ -101,3 +101,47 @@ TEST(FieldSplitterTest, OtherSeparatorByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// The splitter's steps, one field at a time, as the reference for random lines.
+std::vector<std::string> splitOneByOne(std::string_view line) {
+    std::vector<std::string> fields;
+    std::string_view rest = line;
+    while (!rest.empty() && fields.size() < 299) {
+        size_t comma = rest.find(',');
+        fields.emplace_back(rest.substr(0, std::min(comma, rest.size())).substr(0, 255));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return fields;
+}
+
+TEST(FieldSplitterTest, RandomLinesAgreeWithFieldByFieldSplitting) {
+    uint64_t state = 99;
+    auto nextRandom = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<unsigned>(state >> 33);
+    };
+    FieldTable table;
+    for (int round = 0; round < 5000; ++round) {
+        // Short fields, long fields and lines of more than 299 fields.
+        const unsigned kind = nextRandom() % 3;
+        const size_t length = kind == 0 ? nextRandom() % 70 : kind == 1 ? nextRandom() % 1200 : 700;
+        const unsigned commaEvery = kind == 1 ? 300 : kind == 2 ? 2 : 4;
+        std::string line(length, 'x');
+        for (char& c : line) c = nextRandom() % commaEvery == 0 ? ',' : static_cast<char>('a' + nextRandom() % 3);
+        const std::vector<std::string> expected = splitOneByOne(line);
+        const int count = splitFields(table, ',', line);
+        if (line.empty()) {
+            ASSERT_EQ(count, 0);
+            continue;
+        }
+        ASSERT_EQ(count, static_cast<int>(expected.size())) << line;
+        for (int n = 0; n <= 300; ++n) {
+            std::string_view want = n >= 1 && n <= count ? std::string_view(expected[n - 1]) : "";
+            ASSERT_EQ(fieldAt(table, n), want) << line << " field " << n;
+        }
+    }
+}
+
+}  // namespace

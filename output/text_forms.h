@@ -48,6 +48,13 @@ void replaceAll(std::string_view text, std::string_view pattern, std::string_vie
 std::string replaceAll(std::string_view text, std::string_view pattern,
                        std::string_view substitute);
 
+// Copies size bytes from in to out with every "--" removed and returns the bytes
+// written. out may be in itself (it never runs ahead of in).
+size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out);
+
+// Copies size bytes from in to out in the Excel form; out may be in itself.
+void copyExcelForm(const char* in, size_t size, char* out);
+
 // Appends line to out with every "--" removed (the empty-marker rule), in one pass.
 void appendWithoutEmptyMarkers(std::string_view line, std::string& out);
 

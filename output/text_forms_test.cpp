@@ -124,3 +124,36 @@ TEST(HeaderTextFormTest, RowsApplyOneAfterAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block-wise forms must equal the plain replacements on every line, whatever the
+// position of a marker relative to the 16-byte blocks: random lines over the bytes
+// that matter, compared with replace all, both copied and in place.
+TEST(TextFormsTest, BlockwiseFormsEqualPlainReplacement) {
+    uint64_t state = 12345;
+    auto nextRandom = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<unsigned>(state >> 33);
+    };
+    const char alphabet[] = {'-', '-', '-', ',', '.', 'a', ';'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string line(nextRandom() % 90, ' ');
+        for (char& c : line) c = alphabet[nextRandom() % sizeof alphabet];
+
+        const std::string withoutMarkers = replaceAll(line, "--", "");
+        std::string copied(line.size(), '?');
+        copied.resize(copyWithoutEmptyMarkers(line.data(), line.size(), copied.data()));
+        ASSERT_EQ(copied, withoutMarkers) << line;
+        std::string inPlace = line;
+        removeEmptyMarkers(inPlace);
+        ASSERT_EQ(inPlace, withoutMarkers) << line;
+
+        const std::string excel = replaceAll(replaceAll(line, ",", ";"), ".", ",");
+        std::string excelInPlace = line;
+        applyExcelForm(excelInPlace);
+        ASSERT_EQ(excelInPlace, excel) << line;
+    }
+}
+
+}  // namespace
