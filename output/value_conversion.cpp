@@ -5,6 +5,7 @@
 
 #include "output/number_reader.h"
 #include "output/number_writer.h"
+#include "output/text_forms.h"
 
 namespace {
 
@@ -39,13 +40,11 @@ void appendEmptyMarker(bool empty, std::string& out) {
 // Appends text with every "--" removed when `empty` is set (left to right, without
 // overlap) and every "." turned into ",".
 void appendPassedThrough(std::string_view text, bool empty, std::string& out) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (empty && c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
-            ++i;
-            continue;
-        }
-        out += c == '.' ? ',' : c;
+    const size_t start = out.size();
+    out.append(text);
+    if (empty) out.resize(start + copyWithoutEmptyMarkers(out.data() + start, text.size(), out.data() + start));
+    for (size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '.') out[i] = ',';
     }
 }
 
