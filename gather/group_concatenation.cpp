@@ -92,7 +92,7 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
                 continue;
             }
             if (settings.empty) {
-                char* room = lineSpace(groupFile, line.size());
+                char* room = lineSpace(groupFile, line.size() + kEmptyMarkerSlack);
                 commitLine(groupFile, copyWithoutEmptyMarkers(line.data(), line.size(), room));
             } else {
                 writeLine(groupFile, line);

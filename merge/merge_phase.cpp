@@ -141,7 +141,8 @@ void runMergePhase(RunContext& run) {
     // When special.csv has no line for a data line, its section holds one empty marker
     // per label of the special part, so that every data line has the header's fields.
     FillTexts fills;
-    std::string line;  // reused for every merged line
+    std::string line;            // reused for every merged line
+    std::string withoutMarkers;  // the line after the empty-marker rule
     std::string_view defaultLine;
     while (readLine(files.defaultReader, defaultLine)) {
         uint64_t lineNumber = ++run.counts.defaultLines;
@@ -155,13 +156,18 @@ void runMergePhase(RunContext& run) {
         appendSideSection(run, files.special, lineNumber, defaultKey, fills.special, line);
         appendSideSection(run, files.special1, lineNumber, defaultKey, fills.special1, line);
 
-        if (settings.empty) removeEmptyMarkers(line);
-        if (settings.wswin) writeWswinRow(run, line);
+        std::string_view merged = line;
+        if (settings.empty) {
+            withoutMarkers.clear();
+            appendWithoutEmptyMarkers(line, withoutMarkers);
+            merged = withoutMarkers;
+        }
+        if (settings.wswin) writeWswinRow(run, merged);
         if (settings.csv) {
-            copyExcelForm(line.data(), line.size(), lineSpace(files.merged, line.size()));
-            commitLine(files.merged, line.size());
+            copyExcelForm(merged.data(), merged.size(), lineSpace(files.merged, merged.size()));
+            commitLine(files.merged, merged.size());
         } else {
-            writeLine(files.merged, line);
+            writeLine(files.merged, merged);
         }
     }
     closeMergeFiles(files);

@@ -41,24 +41,50 @@ std::string replaceAll(std::string_view text, std::string_view pattern,
     return out;
 }
 
-size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out) {
-    size_t i = 0;
+namespace {
+
+// The empty-marker rule one byte at a time: a "-" followed by a "-" goes with it.
+size_t copyWithoutEmptyMarkersByteWise(const char* in, size_t size, char* out) {
     size_t k = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time while no "--" starts among them: most blocks of a line hold
-    // none. A block with one goes through the byte loop below.
-    const __m128i dash = _mm_set1_epi8('-');
-    while (i + 16 < size) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        unsigned dashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, dash)));
-        bool pairStarts = (dashes & (dashes >> 1)) != 0 || ((dashes >> 15) != 0 && in[i + 16] == '-');
-        if (!pairStarts) {
-            // out never runs ahead of in, so this overwrites only bytes already read.
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), block);
-            i += 16;
-            k += 16;
-            continue;
+    for (size_t i = 0; i < size;) {
+        if (in[i] == '-' && i + 1 < size && in[i + 1] == '-') {
+            i += 2;
+        } else {
+            out[k++] = in[i++];
         }
+    }
+    return k;
+}
+
+}  // namespace
+
+size_t removeEmptyMarkersInPlace(char* text, size_t size) {
+    return copyWithoutEmptyMarkersByteWise(text, size, text);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// One step of the block-wise empty-marker rule at in[i]: moves i past the sixteen bytes
+// there (or seventeen, when the last marker reaches into the next block) and k past the
+// bytes written for them. Reads in[i] to in[i + 31]; writes out[k] to out[k + 15].
+// Where every run of dashes starting in the block is at most two long, each "--" is a
+// marker of its own and the bytes between markers move as sixteen-byte pieces. A block
+// where a longer run starts goes byte by byte, since which of its dashes pair up depends
+// on where the run began. The two bytes after the block show runs that reach past it.
+inline void removeMarkersOfBlock(const char* in, size_t& i, char* out, size_t& k) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const unsigned dashes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('-')))) |
+        static_cast<unsigned>(in[i + 16] == '-') << 16 | static_cast<unsigned>(in[i + 17] == '-') << 17;
+    unsigned pairs = dashes & (dashes >> 1) & 0xFFFFu;
+    if (pairs == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), block);
+        i += 16;
+        k += 16;
+        return;
+    }
+    if ((pairs & (dashes >> 2)) != 0) {
         const size_t blockEnd = i + 16;
         while (i < blockEnd) {
             if (in[i] == '-' && in[i + 1] == '-') {
@@ -67,16 +93,45 @@ size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out) {
                 out[k++] = in[i++];
             }
         }
+        return;
     }
+    size_t pieceStart = 0;
+    while (pairs != 0) {
+        const size_t pair = static_cast<size_t>(__builtin_ctz(pairs));
+        pairs &= pairs - 1;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + pieceStart)));
+        k += pair - pieceStart;
+        pieceStart = pair + 2;
+    }
+    if (pieceStart < 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + pieceStart)));
+        k += 16 - pieceStart;
+        pieceStart = 16;
+    }
+    i += pieceStart;
+}
+
+}  // namespace
 #endif
-    while (i < size) {
-        if (in[i] == '-' && i + 1 < size && in[i + 1] == '-') {
-            i += 2;
-        } else {
-            out[k++] = in[i++];
-        }
-    }
-    return k;
+
+size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out) {
+#if defined(__SSE2__)
+    size_t i = 0;
+    size_t k = 0;
+    while (i + 32 <= size) removeMarkersOfBlock(in, i, out, k);
+    // The last bytes go through the same steps from a copy padded with bytes that are
+    // no dashes; the padding is kept by the rule, so it is simply not counted.
+    char tail[64] = {};
+    const size_t rest = size - i;
+    std::memcpy(tail, in + i, rest);
+    size_t j = 0;
+    while (j < rest) removeMarkersOfBlock(tail, j, out, k);
+    return k - (j - rest);
+#else
+    return copyWithoutEmptyMarkersByteWise(in, size, out);
+#endif
 }
 
 void copyExcelForm(const char* in, size_t size, char* out) {
@@ -102,12 +157,12 @@ void copyExcelForm(const char* in, size_t size, char* out) {
 
 void appendWithoutEmptyMarkers(std::string_view line, std::string& out) {
     const size_t before = out.size();
-    out.resize(before + line.size());
+    out.resize(before + line.size() + kEmptyMarkerSlack);
     out.resize(before + copyWithoutEmptyMarkers(line.data(), line.size(), out.data() + before));
 }
 
 void removeEmptyMarkers(std::string& line) {
-    line.resize(copyWithoutEmptyMarkers(line.data(), line.size(), line.data()));
+    line.resize(removeEmptyMarkersInPlace(line.data(), line.size()));
 }
 
 void applyExcelForm(std::string& line) {

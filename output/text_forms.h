@@ -48,9 +48,16 @@ void replaceAll(std::string_view text, std::string_view pattern, std::string_vie
 std::string replaceAll(std::string_view text, std::string_view pattern,
                        std::string_view substitute);
 
+// Room that copyWithoutEmptyMarkers may write beyond its result.
+inline constexpr size_t kEmptyMarkerSlack = 16;
+
 // Copies size bytes from in to out with every "--" removed and returns the bytes
-// written. out may be in itself (it never runs ahead of in).
+// written. out must not overlap in and must have room for size + kEmptyMarkerSlack
+// bytes: the copy moves whole blocks and may write past its result.
 size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out);
+
+// The same within text itself, one byte at a time; returns the new size.
+size_t removeEmptyMarkersInPlace(char* text, size_t size);
 
 // Copies size bytes from in to out in the Excel form; out may be in itself.
 void copyExcelForm(const char* in, size_t size, char* out);

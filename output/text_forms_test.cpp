@@ -136,13 +136,15 @@ TEST(TextFormsTest, BlockwiseFormsEqualPlainReplacement) {
         state = state * 6364136223846793005u + 1442695040888963407u;
         return static_cast<unsigned>(state >> 33);
     };
-    const char alphabet[] = {'-', '-', '-', ',', '.', 'a', ';'};
+    // Pieces that make runs of one, two and more dashes between other bytes.
+    const std::string_view pieces[] = {"--", "--", ",", ",--", ".", "a", "12", "-", "---", ";"};
     for (int round = 0; round < 20000; ++round) {
-        std::string line(nextRandom() % 90, ' ');
-        for (char& c : line) c = alphabet[nextRandom() % sizeof alphabet];
+        std::string line;
+        const unsigned count = nextRandom() % 40;
+        for (unsigned p = 0; p < count; ++p) line += pieces[nextRandom() % std::size(pieces)];
 
         const std::string withoutMarkers = replaceAll(line, "--", "");
-        std::string copied(line.size(), '?');
+        std::string copied(line.size() + kEmptyMarkerSlack, '?');
         copied.resize(copyWithoutEmptyMarkers(line.data(), line.size(), copied.data()));
         ASSERT_EQ(copied, withoutMarkers) << line;
         std::string inPlace = line;

@@ -42,10 +42,13 @@ void appendEmptyMarker(bool empty, std::string& out) {
 void appendPassedThrough(std::string_view text, bool empty, std::string& out) {
     const size_t start = out.size();
     out.append(text);
-    if (empty) out.resize(start + copyWithoutEmptyMarkers(out.data() + start, text.size(), out.data() + start));
-    for (size_t i = start; i < out.size(); ++i) {
-        if (out[i] == '.') out[i] = ',';
+    char* appended = out.data() + start;
+    bool hasDash = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (appended[i] == '.') appended[i] = ',';
+        hasDash |= appended[i] == '-';
     }
+    if (empty && hasDash) out.resize(start + removeEmptyMarkersInPlace(appended, text.size()));
 }
 
 // The converted reading as a double, or not finite when it has no WSWin figure.
