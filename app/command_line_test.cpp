@@ -12,7 +12,9 @@ namespace {
 
 const LocalDateTime kClock{2024, 3, 15, 14, 25, 7};
 
-RunSettings parse(std::vector<std::string> arguments) { return parseCommandLine(arguments, kClock); }
+RunSettings parse(std::vector<std::string> arguments) {
+    return parseCommandLine(arguments, kClock);
+}
 
 TEST(CommandLine, OutputPathSplit) {
     struct Case {
@@ -49,8 +51,8 @@ TEST(CommandLine, OutputPathSplit) {
 
 TEST(CommandLine, InputDirectoryNormalisation) {
     const std::pair<std::string, std::string> cases[] = {
-        {"/data", "/data/"}, {"/data/", "/data/"}, {"C:", "C:"},
-        {"", ""},            {"-csv", "-csv/"},    {"a\\b", "a\\b/"},
+        {"/data", "/data/"}, {"/data/", "/data/"}, {"C:", "C:"}, {"", ""},
+        {"-csv", "-csv/"},   {"a\\b", "a\\b/"},
     };
     for (const auto& [argument, indir] : cases) {
         EXPECT_EQ(parse({argument}).indir, indir) << argument;
@@ -71,7 +73,12 @@ TEST(CommandLine, Switches) {
         {{"in", "-ansi", "-ascii"}, false, false, false, false, true, false},
         {{"in", "-ascii"}, false, false, false, false, false, true},
         // Misspelt switches, switches with text after them or without the dash set nothing.
-        {{"in", "-wswin.", "wswin", "-wswin2", "--csv", "-em pty"}, false, false, false, false, false,
+        {{"in", "-wswin.", "wswin", "-wswin2", "--csv", "-em pty"},
+         false,
+         false,
+         false,
+         false,
+         false,
          false},
         // The first argument is never a switch.
         {{"-csv"}, false, false, false, false, false, false},
@@ -102,7 +109,8 @@ TEST(CommandLine, DefaultNamesShareOneClockReading) {
     EXPECT_EQ(startStamp(LocalDateTime{2024, 3, 15, 14, 25, 7}), "240315142507");
     EXPECT_EQ(startStamp(LocalDateTime{2009, 1, 2, 3, 4, 5}), "090102030405");
     EXPECT_EQ(startStamp(LocalDateTime{2100, 12, 31, 23, 59, 59}), "001231235959");
-    RunSettings settings = parseCommandLine({"in", "out/"}, LocalDateTime{2023, 12, 31, 23, 59, 59});
+    RunSettings settings =
+        parseCommandLine({"in", "out/"}, LocalDateTime{2023, 12, 31, 23, 59, 59});
     EXPECT_EQ(settings.mergedName, "231231235959-Strataloom.csv");
     EXPECT_EQ(settings.wswinName, "231231235959-WSWinImport.csv");
     EXPECT_EQ(settings.startTime.year, 2023);
@@ -148,7 +156,10 @@ TEST_F(OutputDirectory, TwoTrailingSeparatorsMakeNothing) {
 }
 
 TEST_F(OutputDirectory, ParentThatIsAFileStopsSilently) {
-    { FILE* f = std::fopen("blocker", "w"); std::fclose(f); }
+    {
+        FILE* f = std::fopen("blocker", "w");
+        std::fclose(f);
+    }
     createOutputDirectory("blocker/sub/");
     EXPECT_FALSE(isDirectory("blocker/sub"));
 }

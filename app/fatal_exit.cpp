@@ -18,9 +18,13 @@ void printFatalLine(std::string_view text, std::string_view path) {
 
 }  // namespace
 
-void printCannotOpen(std::string_view path) { printFatalLine("Cannot open file ", path); }
+void printCannotOpen(std::string_view path) {
+    printFatalLine("Cannot open file ", path);
+}
 
-void printCannotWrite(std::string_view path) { printFatalLine("Cannot write file ", path); }
+void printCannotWrite(std::string_view path) {
+    printFatalLine("Cannot write file ", path);
+}
 
 void fatalExit(MergeFiles& openFiles, int exitCode) {
     closeLineReaderQuietly(openFiles.defaultReader);

@@ -8,11 +8,11 @@
 #include "output/wswin_file.h"
 
 struct RunContext {
-    RunSettings settings;             // filled once, then read-only
-    MergeFiles files;                 // the files of the merge phase
-    FieldTable channelHeaderFields;   // a channel header line, split for its labels
-    FieldTable headerFields;          // the merged header, as the station files wrote it
-    FieldTable dataFields;            // the current merged data line, split for the WSWin row
-    WswinState wswin;                 // per-column units and the row buffer of the WSWin file
+    RunSettings settings;            // filled once, then read-only
+    MergeFiles files;                // the files of the merge phase
+    FieldTable channelHeaderFields;  // a channel header line, split for its labels
+    FieldTable headerFields;         // the merged header, as the station files wrote it
+    FieldTable dataFields;           // the current merged data line, split for the WSWin row
+    WswinState wswin;                // per-column units and the row buffer of the WSWin file
     RunCounts counts;
 };

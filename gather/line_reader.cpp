@@ -52,8 +52,8 @@ const char* findLineEnd(const char* from, const char* to) {
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     while (to - from >= 16) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed),
-                                    _mm_cmpeq_epi8(block, carriageReturn));
+        __m128i hits =
+            _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn));
         int mask = _mm_movemask_epi8(hits);
         if (mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
         from += 16;

@@ -13,13 +13,15 @@ struct LineReader {
     std::string path;  // as opened; names the file in an I/O failure
     std::unique_ptr<char[]> buffer;
     size_t capacity = 0;
-    size_t lineStart = 0;      // first byte not yet handed out
-    size_t dataEnd = 0;        // end of the bytes read into the buffer
-    bool skipLineFeed = false; // the last line ended in CR: an LF right after it belongs to it
-    bool endOfInput = false;   // the file has no more bytes to read
+    size_t lineStart = 0;       // first byte not yet handed out
+    size_t dataEnd = 0;         // end of the bytes read into the buffer
+    bool skipLineFeed = false;  // the last line ended in CR: an LF right after it belongs to it
+    bool endOfInput = false;    // the file has no more bytes to read
 };
 
-inline bool isOpen(const LineReader& reader) { return reader.fd >= 0; }
+inline bool isOpen(const LineReader& reader) {
+    return reader.fd >= 0;
+}
 
 // Opens path for reading. Returns false when it cannot be opened or names a directory.
 bool openLineReader(LineReader& reader, const std::string& path);

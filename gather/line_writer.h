@@ -14,7 +14,9 @@ struct LineWriter {
     size_t used = 0;
 };
 
-inline bool isOpen(const LineWriter& writer) { return writer.fd >= 0; }
+inline bool isOpen(const LineWriter& writer) {
+    return writer.fd >= 0;
+}
 
 // Creates path, or empties it when it exists, with read and write permission for
 // everyone less the file-creation mask. Returns false when that fails.

@@ -49,8 +49,8 @@ void openSideFiles(RunContext& run) {
         channel.lineCounter = 1;
     }
     // Their first lines are headers; the merged header takes its special parts elsewhere.
-    for (auto [side, name] : {std::pair{&files.special, "special.csv"},
-                              std::pair{&files.special1, "special1.csv"}}) {
+    for (auto [side, name] :
+         {std::pair{&files.special, "special.csv"}, std::pair{&files.special1, "special1.csv"}}) {
         if (openLineReader(side->reader, outdir + name)) nextSideLine(side->reader);
         side->pending = false;
     }

@@ -48,7 +48,8 @@ std::string findSensorHeader(std::string_view indir, std::string_view namePatter
         std::string_view firstLine;
         if (!readLine(reader, firstLine)) firstLine = {};
         size_t comma = firstLine.find(',');
-        std::string found = comma == std::string_view::npos ? "" : std::string(firstLine.substr(comma));
+        std::string found =
+            comma == std::string_view::npos ? "" : std::string(firstLine.substr(comma));
         closeLineReader(reader);
         if (!found.empty()) return found;
     }
@@ -59,7 +60,10 @@ std::string buildSpecialPart(std::string_view indir) {
     std::string part = findSensorHeader(indir, "??????Sensor-?.CSV");
     if (part.empty()) part = kBuiltInSpecialHeader;
     // The station writes the degree sign of these labels as the single byte F8.
-    return replaceAll(part, "\xF8" "C", "\xE2\x84\x83");
+    return replaceAll(part,
+                      "\xF8"
+                      "C",
+                      "\xE2\x84\x83");
 }
 
 std::string buildSpecial1Part(std::string_view indir) {

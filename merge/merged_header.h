@@ -9,13 +9,22 @@ struct RunContext;
 // The special part used when no Sensor file supplies one: 31 labels, the degree
 // sign of nine of them stored as the byte F8 followed by "C".
 inline constexpr std::string_view kBuiltInSpecialHeader =
-    ",Thunder count,Thunder distance,WH45 Temperature(\xF8" "C),WH45 Humidity(%),WH45 CO2(ppm)"
+    ",Thunder count,Thunder distance,WH45 Temperature(\xF8"
+    "C),WH45 Humidity(%),WH45 CO2(ppm)"
     ",WH45 Pm2.5(ug/m3),WH45 Pm10(ug/m3),SoilMoistureCH1(%),SoilMoistureCH2(%)"
     ",SoilMoistureCH3(%),SoilMoistureCH4(%),SoilMoistureCH5(%),SoilMoistureCH6(%)"
     ",SoilMoistureCH7(%),SoilMoistureCH8(%),WaterCH1,WaterCH2,WaterCH3,WaterCH4"
     ",Pm2.5CH1(ug/m3),Pm2.5CH2(ug/m3),Pm2.5CH3(ug/m3),Pm2.5CH4(ug/m3)"
-    ",WN34CH1(\xF8" "C),WN34CH2(\xF8" "C),WN34CH3(\xF8" "C),WN34CH4(\xF8" "C),WN34CH5(\xF8" "C)"
-    ",WN34CH6(\xF8" "C),WN34CH7(\xF8" "C),WN34CH8(\xF8" "C)";
+    ",WN34CH1(\xF8"
+    "C),WN34CH2(\xF8"
+    "C),WN34CH3(\xF8"
+    "C),WN34CH4(\xF8"
+    "C),WN34CH5(\xF8"
+    "C)"
+    ",WN34CH6(\xF8"
+    "C),WN34CH7(\xF8"
+    "C),WN34CH8(\xF8"
+    "C)";
 static_assert(kBuiltInSpecialHeader.size() == 466);
 
 // The special1 part used when no Sensor1 file supplies one: eight WN35 labels.

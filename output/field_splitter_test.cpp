@@ -129,7 +129,8 @@ TEST(FieldSplitterTest, RandomLinesAgreeWithFieldByFieldSplitting) {
         const size_t length = kind == 0 ? nextRandom() % 70 : kind == 1 ? nextRandom() % 1200 : 700;
         const unsigned commaEvery = kind == 1 ? 300 : kind == 2 ? 2 : 4;
         std::string line(length, 'x');
-        for (char& c : line) c = nextRandom() % commaEvery == 0 ? ',' : static_cast<char>('a' + nextRandom() % 3);
+        for (char& c : line)
+            c = nextRandom() % commaEvery == 0 ? ',' : static_cast<char>('a' + nextRandom() % 3);
         const std::vector<std::string> expected = splitOneByOne(line);
         const int count = splitFields(table, ',', line);
         if (line.empty()) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 void applyTable(const std::array<ByteReplacement, 10>& table, std::string& text) {
     std::string replaced;
     for (const ByteReplacement& row : table) {
@@ -76,7 +75,8 @@ inline void removeMarkersOfBlock(const char* in, size_t& i, char* out, size_t& k
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     const unsigned dashes =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('-')))) |
-        static_cast<unsigned>(in[i + 16] == '-') << 16 | static_cast<unsigned>(in[i + 17] == '-') << 17;
+        static_cast<unsigned>(in[i + 16] == '-') << 16 |
+        static_cast<unsigned>(in[i + 17] == '-') << 17;
     unsigned pairs = dashes & (dashes >> 1) & 0xFFFFu;
     if (pairs == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), block);

@@ -37,18 +37,11 @@ void appendEmptyMarker(bool empty, std::string& out) {
     if (!empty) out += "--";
 }
 
-// Appends text with every "--" removed when `empty` is set (left to right, without
-// overlap) and every "." turned into ",".
 void appendPassedThrough(std::string_view text, bool empty, std::string& out) {
     const size_t start = out.size();
-    out.append(text);
-    char* appended = out.data() + start;
-    bool hasDash = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (appended[i] == '.') appended[i] = ',';
-        hasDash |= appended[i] == '-';
-    }
-    if (empty && hasDash) out.resize(start + removeEmptyMarkersInPlace(appended, text.size()));
+    out.resize(start + text.size());
+    out.resize(
+        static_cast<size_t>(writePassedThroughValue(text, empty, out.data() + start) - out.data()));
 }
 
 // The converted reading as a double, or not finite when it has no WSWin figure.
@@ -104,6 +97,19 @@ double beaufortToWswin(double reading) {
 // Readings Inf and Nan, and results beyond the range of a double (or, for inches, of the
 // 80-bit product), have no WSWin figure. They are written as the empty marker, exactly
 // like an unreadable reading, so the row keeps its fields and `empty` removes them.
+char* writePassedThroughValue(std::string_view text, bool empty, char* out) {
+    bool hasDash = false;
+    for (char c : text) {
+        *out++ = c == '.' ? ',' : c;
+        hasDash |= c == '-';
+    }
+    if (empty && hasDash) {
+        char* start = out - text.size();
+        out = start + removeEmptyMarkersInPlace(start, text.size());
+    }
+    return out;
+}
+
 void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, std::string& out) {
     if (unit == WswinUnit::none) {
         appendPassedThrough(valueText, empty, out);

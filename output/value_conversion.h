@@ -73,6 +73,15 @@ WswinUnit findWswinUnit(std::string_view headerName);
 // The WSWin figure for a Beaufort reading.
 double beaufortToWswin(double reading);
 
+// The longest WSWin text of one value: a passed-through field holds at most 255 bytes,
+// and a converted reading of the largest double has 310 integer digits, their grouping
+// commas, a sign, the point and two decimals.
+inline constexpr size_t kMaxWswinValueText = 512;
+
+// Writes the WSWin text of a value without a unit to out and returns its end: the text
+// with every "." turned into "," (and every "--" removed with `empty`).
+char* writePassedThroughValue(std::string_view text, bool empty, char* out);
+
 // Appends the WSWin text of one value: without a unit the value text itself; otherwise
 // the reading converted and written with the unit's decimals, or the empty marker "--"
 // when the text is no number or the result is no finite number. With `empty` every "--"

@@ -1,6 +1,8 @@
 // Writes the WSWin import file.
 #include "output/wswin_file.h"
 
+#include <cstring>
+
 #include "app/fatal_exit.h"
 #include "app/run_context.h"
 #include "merge/output_identity.h"
@@ -15,19 +17,28 @@ void startWswinFile(RunContext& run) {
     writeLine(files.wswin, kWswinHeaderLine);
     // The header does not change during the run, so each column's unit is found once.
     for (size_t column = 0; column < kWswinValueFields.size(); ++column) {
-        run.wswin.units[column] = findWswinUnit(fieldAt(run.headerFields, kWswinValueFields[column]));
+        run.wswin.units[column] =
+            findWswinUnit(fieldAt(run.headerFields, kWswinValueFields[column]));
     }
 }
 
 void writeWswinRow(RunContext& run, std::string_view line) {
     run.counts.wswinFieldCount = splitFields(run.dataFields, ',', line);
-    std::string& row = run.wswin.row;
-    row.clear();
-    appendWswinDateTime(fieldAt(run.dataFields, 1), run.wswin.today, row);
+    WswinState& wswin = run.wswin;
+    wswin.dateTime.clear();
+    appendWswinDateTime(fieldAt(run.dataFields, 1), wswin.today, wswin.dateTime);
+    // The row is written straight into the file's buffer, with room for its longest form.
+    char* const row =
+        lineSpace(run.files.wswin,
+                  wswin.dateTime.size() + kWswinValueFields.size() * (1 + kMaxWswinValueText));
+    char* end = row;
+    std::memcpy(end, wswin.dateTime.data(), wswin.dateTime.size());
+    end += wswin.dateTime.size();
     for (size_t column = 0; column < kWswinValueFields.size(); ++column) {
-        row.push_back(';');
-        appendWswinValue(run.wswin.units[column], fieldAt(run.dataFields, kWswinValueFields[column]),
-                         run.settings.empty, row);
+        *end++ = ';';
+        end = writeCachedWswinValue(wswin.convertedValues, wswin.units[column],
+                                    fieldAt(run.dataFields, kWswinValueFields[column]),
+                                    run.settings.empty, end);
     }
-    writeLine(run.files.wswin, row);
+    commitLine(run.files.wswin, static_cast<size_t>(end - row));
 }

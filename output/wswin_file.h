@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/value_cache.h"
 #include "output/value_conversion.h"
 #include "output/wswin_date.h"
 
@@ -26,8 +27,9 @@ static_assert(kWswinHeaderLine.size() == 100);
 // What the WSWin writer keeps between rows.
 struct WswinState {
     std::array<WswinUnit, 35> units{};  // the unit of each value column, fixed by the header
+    WswinValueCache convertedValues;    // converted readings, remembered by unit and text
     CurrentDate today;                  // unfixed: the clock is read when a date text needs it
-    std::string row;                    // reused for every row
+    std::string dateTime;               // reused for the date and time of every row
 };
 
 // Creates the WSWin file and writes its header line; the units of the value columns are

@@ -14,7 +14,8 @@
 #include <stdexcept>
 
 TempDir::TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/strataloom-e2e-XXXXXX";
+    std::string pattern =
+        std::filesystem::temp_directory_path().string() + "/strataloom-e2e-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path = pattern;
 }
@@ -74,7 +75,8 @@ RunResult runExecutable(const std::string& executable, const std::vector<std::st
         if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(executable.c_str()));
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         ::execv(executable.c_str(), argv.data());
         ::_exit(127);
@@ -99,7 +101,8 @@ std::string readFile(const std::string& path) {
     std::string content;
     char buffer[65536];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, static_cast<size_t>(n));
     ::close(fd);
     return content;
 }
@@ -118,7 +121,9 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-void makeDirectories(const std::string& path) { std::filesystem::create_directories(path); }
+void makeDirectories(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
 
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;

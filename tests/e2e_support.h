@@ -15,9 +15,9 @@ struct TempDir {
 };
 
 struct RunResult {
-    int exitCode = -1;    // -1 when the program ended by a signal
-    std::string output;   // everything written to standard output
-    std::string errors;   // everything written to standard error
+    int exitCode = -1;   // -1 when the program ended by a signal
+    std::string output;  // everything written to standard output
+    std::string errors;  // everything written to standard error
 };
 
 // Runs build/strataloom with the arguments in workingDir and collects its output.

@@ -136,7 +136,8 @@ TEST(GatheringTest, WorkedExampleOfTwoMonths) {
     const std::string stamp = summary.substr(summaryStart.size(), 12);
     EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos) << stamp;
     EXPECT_EQ(summary, summaryStart + stamp + "-Strataloom.csv with 0 errors.");
-    EXPECT_EQ(lines[19], "WSWin-File " + outdir + stamp + "-WSWinImport.csv with 23 lines (92 fields) created.");
+    EXPECT_EQ(lines[19], "WSWin-File " + outdir + stamp +
+                             "-WSWinImport.csv with 23 lines (92 fields) created.");
     EXPECT_EQ(outputLines(readFile(outdir + stamp + "-Strataloom.csv")).size(), 23u);
     EXPECT_EQ(outputLines(readFile(outdir + stamp + "-WSWinImport.csv")).size(), 23u);
 

@@ -59,8 +59,10 @@ struct MergeRun {
              const std::map<std::string, std::string>& stationFiles = {}) {
         makeDirectories(dir.path + "/in");
         makeDirectories(dir.path + "/out");
-        for (const auto& [name, content] : groupFiles) writeFile(dir.path + "/out/" + name, content);
-        for (const auto& [name, content] : stationFiles) writeFile(dir.path + "/in/" + name, content);
+        for (const auto& [name, content] : groupFiles)
+            writeFile(dir.path + "/out/" + name, content);
+        for (const auto& [name, content] : stationFiles)
+            writeFile(dir.path + "/in/" + name, content);
         std::vector<std::string> arguments = {"in", "out/m.csv"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         result = runProgram(arguments, dir.path);
@@ -74,7 +76,8 @@ struct MergeRun {
         std::vector<std::string> lines = outputLines(result.output);
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i] == "merging all files") {
-                return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1, lines.end());
+                return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1,
+                                                lines.end());
             }
         }
         return {};
@@ -110,14 +113,14 @@ const std::string kHeader = "Time,A,B,CH1 T,CH1 D,CH1 H,CH1 U" + defaultChannelL
 
 TEST(Merge, AllSideFilesInStep) {
     MergeRun run(Files{{"default.csv", kDefault},
-                  {"extraCH1.csv", kChannel},
-                  {"special.csv", kSpecial},
-                  {"special1.csv", kSpecial1}});
+                       {"extraCH1.csv", kChannel},
+                       {"special.csv", kSpecial},
+                       {"special1.csv", kSpecial1}});
     EXPECT_EQ(run.result.exitCode, 0);
-    EXPECT_EQ(run.merged, kHeader + "\n" +
-                              "2021/05/01 00:00,1,x,t0,d0,h0,u0" + fills(28) + ",s0,r0,w0\n" +
-                              "2021/05/01 00:05,2,y,t5,d5,h5,u5" + fills(28) + ",s5,r5,w5\n" +
-                              "2021/05/01 00:10,3,z,t10,d10,h10,u10" + fills(28) + ",s10,r10,w10\n");
+    EXPECT_EQ(run.merged, kHeader + "\n" + "2021/05/01 00:00,1,x,t0,d0,h0,u0" + fills(28) +
+                              ",s0,r0,w0\n" + "2021/05/01 00:05,2,y,t5,d5,h5,u5" + fills(28) +
+                              ",s5,r5,w5\n" + "2021/05/01 00:10,3,z,t10,d10,h10,u10" + fills(28) +
+                              ",s10,r10,w10\n");
     EXPECT_EQ(run.mergeConsole(),
               std::vector<std::string>{"Wrote 4 lines with 74 fields to out/m.csv with 0 errors."});
 }
@@ -131,11 +134,12 @@ TEST(Merge, MissingAndExtraTimesInChannels) {
     const std::string channel5 =
         "Time,T,D,H,U\n2021/05/01 00:00,a,b,c,d\n2021/05/01 00:02,e,f,g,h\n"
         "2021/05/01 00:05,i,j,k,l\n";
-    const std::string channel7 = "Time,T,D,H,U\n2021/04/30 23:55,a,b,c,d\n2021/05/01 00:00,e,f,g,h\n";
+    const std::string channel7 =
+        "Time,T,D,H,U\n2021/04/30 23:55,a,b,c,d\n2021/05/01 00:00,e,f,g,h\n";
     MergeRun run(Files{{"default.csv", kDefault},
-                  {"extraCH2.csv", channel2},
-                  {"extraCH5.csv", channel5},
-                  {"extraCH7.csv", channel7}},
+                       {"extraCH2.csv", channel2},
+                       {"extraCH5.csv", channel5},
+                       {"extraCH7.csv", channel7}},
                  {"-debug"});
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 4u);
@@ -157,37 +161,38 @@ TEST(Merge, MissingAndExtraTimesInChannels) {
 }
 
 TEST(Merge, DefaultLineWithoutCommaHoldsEverySideFile) {
-    const std::string defaultCsv =
-        "Time,A\n2021/05/01 00:00,1\nbroken line\n2021/05/01 00:05,2\n";
+    const std::string defaultCsv = "Time,A\n2021/05/01 00:00,1\nbroken line\n2021/05/01 00:05,2\n";
     MergeRun run(Files{{"default.csv", defaultCsv},
-                  {"extraCH1.csv", kChannel},
-                  {"special.csv", kSpecial},
-                  {"special1.csv", kSpecial1}});
+                       {"extraCH1.csv", kChannel},
+                       {"special.csv", kSpecial},
+                       {"special1.csv", kSpecial1}});
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 4u);
     // The held 00:05 lines join the next default line that carries their key.
     EXPECT_EQ(lines[2], "broken line" + fills(32) + fills(31) + fills(8));
     EXPECT_EQ(lines[3], "2021/05/01 00:05,2,t5,d5,h5,u5" + fills(28) + ",s5,r5,w5");
-    EXPECT_EQ(run.mergeConsole().back(), "Wrote 4 lines with 73 fields to out/m.csv with 3 errors.");
+    EXPECT_EQ(run.mergeConsole().back(),
+              "Wrote 4 lines with 73 fields to out/m.csv with 3 errors.");
 }
 
 TEST(Merge, EmptyLinesAndEarlyEndsOfSideFiles) {
     // An empty line in special.csv is held for the rest of the run; an empty line in a
     // channel only gives one fill. special1.csv ends early: one error per later line.
     const std::string special = "Time,S\n2021/05/01 00:00,s0\n\n2021/05/01 00:10,s10\n";
-    const std::string channel = "Time,T,D,H,U\n2021/05/01 00:00,a,b,c,d\n\n2021/05/01 00:10,e,f,g,h\n";
+    const std::string channel =
+        "Time,T,D,H,U\n2021/05/01 00:00,a,b,c,d\n\n2021/05/01 00:10,e,f,g,h\n";
     const std::string special1 = "Time,W\n2021/05/01 00:00,w0\n";
     MergeRun run(Files{{"default.csv", kDefault},
-                  {"extraCH3.csv", channel},
-                  {"special.csv", special},
-                  {"special1.csv", special1}},
+                       {"extraCH3.csv", channel},
+                       {"special.csv", special},
+                       {"special1.csv", special1}},
                  {"-debug"});
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x" + fills(8) + ",a,b,c,d" + fills(20) + ",s0,w0");
     EXPECT_EQ(lines[2], "2021/05/01 00:05,2,y" + fills(32) + fills(31) + fills(8));
-    EXPECT_EQ(lines[3], "2021/05/01 00:10,3,z" + fills(8) + ",e,f,g,h" + fills(20) + fills(31) +
-                            fills(8));
+    EXPECT_EQ(lines[3],
+              "2021/05/01 00:10,3,z" + fills(8) + ",e,f,g,h" + fills(20) + fills(31) + fills(8));
     EXPECT_EQ(run.mergeConsole(), (std::vector<std::string>{
                                       "3 *2021/05/01 00:05,* --> **",
                                       "3 *2021/05/01 00:05,* --> **",
@@ -201,29 +206,30 @@ TEST(Merge, AbsentSideFilesGiveFillsWithoutErrors) {
     MergeRun run(Files{{"default.csv", "Time,A\nno comma here\n2021/05/01 00:00,1\n"}});
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Time,A" + defaultChannelLabels(1, 8) + builtInSpecialPart() +
-                            builtInSpecial1Part());
+    EXPECT_EQ(lines[0],
+              "Time,A" + defaultChannelLabels(1, 8) + builtInSpecialPart() + builtInSpecial1Part());
     EXPECT_EQ(lines[1], "no comma here" + fills(32) + fills(31) + fills(8));
     EXPECT_EQ(lines[2], "2021/05/01 00:00,1" + fills(32) + fills(31) + fills(8));
-    EXPECT_EQ(run.mergeConsole().back(), "Wrote 3 lines with 73 fields to out/m.csv with 0 errors.");
+    EXPECT_EQ(run.mergeConsole().back(),
+              "Wrote 3 lines with 73 fields to out/m.csv with 0 errors.");
 }
 
 TEST(Merge, ChannelHeaderLabelsAndWarnings) {
     const std::string longField(300, 'L');
     MergeRun run(Files{{"default.csv", "Time,A\n"},
-                  {"extraCH1.csv", "Time,A,B,C\n"},
-                  {"extraCH2.csv", "Time,T(\xE2\x84\x83),D,H,U(%)\n"},
-                  {"extraCH3.csv", "Time,a,b,c,d,e,f\n"},
-                  {"extraCH4.csv", "Time," + longField + ",b,c,d\n"},
-                  {"extraCH5.csv", "\n"},
-                  {"extraCH6.csv", ""}});
+                       {"extraCH1.csv", "Time,A,B,C\n"},
+                       {"extraCH2.csv", "Time,T(\xE2\x84\x83),D,H,U(%)\n"},
+                       {"extraCH3.csv", "Time,a,b,c,d,e,f\n"},
+                       {"extraCH4.csv", "Time," + longField + ",b,c,d\n"},
+                       {"extraCH5.csv", "\n"},
+                       {"extraCH6.csv", ""}});
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Time,A,CH1 A,CH1 B,CH1 C,CH1 ,CH2 T(\xE2\x84\x83),CH2 D,CH2 H,CH2 U(%)"
-                        ",CH3 a,CH3 b,CH3 c,CH3 d,CH4 " +
-                            std::string(255, 'L') + ",CH4 b,CH4 c,CH4 d" +
-                            defaultChannelLabels(5, 8) + builtInSpecialPart() +
-                            builtInSpecial1Part());
+    EXPECT_EQ(lines[0],
+              "Time,A,CH1 A,CH1 B,CH1 C,CH1 ,CH2 T(\xE2\x84\x83),CH2 D,CH2 H,CH2 U(%)"
+              ",CH3 a,CH3 b,CH3 c,CH3 d,CH4 " +
+                  std::string(255, 'L') + ",CH4 b,CH4 c,CH4 d" + defaultChannelLabels(5, 8) +
+                  builtInSpecialPart() + builtInSpecial1Part());
     EXPECT_EQ(run.mergeConsole(), (std::vector<std::string>{
                                       "problem with ext-sensor 1 file!",
                                       "problem with ext-sensor 3 file!",
@@ -237,15 +243,23 @@ TEST(Merge, SensorHeadersAreDiscoveredInTheInputFolder) {
     // are never gathered. Only F8 "C" becomes the UTF-8 sign.
     MergeRun run(Files{{"default.csv", "Time,A\n2021/05/01 00:00,1\n"}}, {},
                  {{"A00000Sensor-A.CSV", "no comma\r\n"},
-                  {"B00000Sensor-A.CSV", "Time,T(\xF8" "C),U(\xF8" "c),V(\xC2\xB0" "C)\r\nx,y\r\n"},
+                  {"B00000Sensor-A.CSV",
+                   "Time,T(\xF8"
+                   "C),U(\xF8"
+                   "c),V(\xC2\xB0"
+                   "C)\r\nx,y\r\n"},
                   {"X00000Sensor1-A.CSV", "Time,H1,H2\r\n"}});
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Time,A" + defaultChannelLabels(1, 8) + ",T(" + kCelsius + "),U(\xF8" "c)" +
-                            ",V(\xC2\xB0" "C),H1,H2");
+    EXPECT_EQ(lines[0], "Time,A" + defaultChannelLabels(1, 8) + ",T(" + kCelsius +
+                            "),U(\xF8"
+                            "c)" +
+                            ",V(\xC2\xB0"
+                            "C),H1,H2");
     // The special fill follows the discovered label count; special1 always gets eight.
     EXPECT_EQ(lines[1], "2021/05/01 00:00,1" + fills(32) + fills(3) + fills(8));
-    EXPECT_EQ(run.mergeConsole().back(), "Wrote 2 lines with 39 fields to out/m.csv with 0 errors.");
+    EXPECT_EQ(run.mergeConsole().back(),
+              "Wrote 2 lines with 39 fields to out/m.csv with 0 errors.");
 }
 
 TEST(Merge, TextFormsOnHeaderAndDataLines) {
@@ -262,26 +276,43 @@ TEST(Merge, TextFormsOnHeaderAndDataLines) {
         return text;
     };
     const Case cases[] = {
-        {{}, base + builtInSpecialPart() + builtInSpecial1Part(),
+        {{},
+         base + builtInSpecialPart() + builtInSpecial1Part(),
          "2021/05/01 00:00,21.5,--,1.5" + fills(32) + fills(31) + fills(8)},
-        {{"-empty"}, "Time,Temp(\xE2\x84\x83),Rain,Pm2.5" + headerTail + builtInSpecialPart() +
-                         builtInSpecial1Part(),
+        {{"-empty"},
+         "Time,Temp(\xE2\x84\x83),Rain,Pm2.5" + headerTail + builtInSpecialPart() +
+             builtInSpecial1Part(),
          "2021/05/01 00:00,21.5,,1.5" + std::string(71, ',')},
-        {{"-csv"}, semicolons(base + builtInSpecialPart() + builtInSpecial1Part()),
+        {{"-csv"},
+         semicolons(base + builtInSpecialPart() + builtInSpecial1Part()),
          "2021/05/01 00:00;21,5;--;1,5" + semicolons(fills(71))},
         {{"-csv", "-empty"},
          semicolons("Time,Temp(\xE2\x84\x83),Rain,Pm2.5" + headerTail + builtInSpecialPart() +
                     builtInSpecial1Part()),
          "2021/05/01 00:00;21,5;;1,5" + std::string(71, ';')},
-        {{"-ansi"}, "Time,Temp(\xB0" "C),R--ain,Pm2.5" + headerTail + builtInSpecialPart("\xB0" "C") +
-                        builtInSpecial1Part(),
+        {{"-ansi"},
+         "Time,Temp(\xB0"
+         "C),R--ain,Pm2.5" +
+             headerTail +
+             builtInSpecialPart("\xB0"
+                                "C") +
+             builtInSpecial1Part(),
          "2021/05/01 00:00,21.5,--,1.5" + fills(32) + fills(31) + fills(8)},
         {{"-ascii", "-csv"},
-         semicolons("Time,Temp(\xF8" "C),R--ain,Pm2.5" + headerTail + builtInSpecialPart("\xF8" "C") +
+         semicolons("Time,Temp(\xF8"
+                    "C),R--ain,Pm2.5" +
+                    headerTail +
+                    builtInSpecialPart("\xF8"
+                                       "C") +
                     builtInSpecial1Part()),
          "2021/05/01 00:00;21,5;--;1,5" + semicolons(fills(71))},
-        {{"-ascii", "-ansi"}, "Time,Temp(\xB0" "C),R--ain,Pm2.5" + headerTail +
-                                  builtInSpecialPart("\xB0" "C") + builtInSpecial1Part(),
+        {{"-ascii", "-ansi"},
+         "Time,Temp(\xB0"
+         "C),R--ain,Pm2.5" +
+             headerTail +
+             builtInSpecialPart("\xB0"
+                                "C") +
+             builtInSpecial1Part(),
          "2021/05/01 00:00,21.5,--,1.5" + fills(32) + fills(31) + fills(8)},
     };
     for (const Case& c : cases) {
@@ -292,7 +323,8 @@ TEST(Merge, TextFormsOnHeaderAndDataLines) {
         EXPECT_EQ(lines[0], c.header);
         EXPECT_EQ(lines[1], c.data);
         // The field count is that of the header before any text form.
-        EXPECT_EQ(run.mergeConsole().back(), "Wrote 2 lines with 75 fields to out/m.csv with 0 errors.");
+        EXPECT_EQ(run.mergeConsole().back(),
+                  "Wrote 2 lines with 75 fields to out/m.csv with 0 errors.");
     }
 }
 
@@ -300,16 +332,18 @@ TEST(Merge, DefaultCsvWithOnlyItsHeaderOrNoLine) {
     MergeRun headerOnly(Files{{"default.csv", "Time,A\r\n"}}, {"-wswin"});
     EXPECT_EQ(headerOnly.result.exitCode, 0);
     EXPECT_EQ(headerOnly.mergedLines().size(), 1u);
-    EXPECT_EQ(headerOnly.mergeConsole().front(), "Wrote 1 lines with 73 fields to out/m.csv with 0 errors.");
+    EXPECT_EQ(headerOnly.mergeConsole().front(),
+              "Wrote 1 lines with 73 fields to out/m.csv with 0 errors.");
 
     MergeRun noLine(Files{{"default.csv", ""}}, {"-wswin"});
     EXPECT_EQ(noLine.result.exitCode, 0);
     EXPECT_FALSE(pathExists(noLine.dir.path + "/out/m.csv"));
     EXPECT_FALSE(pathExists(noLine.dir.path + "/out/WSWin-m.csv"));
-    EXPECT_EQ(noLine.mergeConsole(), (std::vector<std::string>{
-                                         "Wrote 0 lines with 0 fields to out/m.csv with 0 errors.",
-                                         "WSWin-File out/WSWin-m.csv with 0 lines (0 fields) created.",
-                                     }));
+    EXPECT_EQ(noLine.mergeConsole(),
+              (std::vector<std::string>{
+                  "Wrote 0 lines with 0 fields to out/m.csv with 0 errors.",
+                  "WSWin-File out/WSWin-m.csv with 0 lines (0 fields) created.",
+              }));
 }
 
 TEST(Merge, AnOutputPathNamingAGroupFileIsRefused) {

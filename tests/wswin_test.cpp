@@ -24,26 +24,28 @@ const std::string kDefaultCsv =
     "2023/01/05 10:25,--,46,-40,81,40,45,--,15.5,190,29.92,30.02,200000,--,0.1,0.2,39.37,1,2,3,x\n"
     "broken,1\n";
 
-const std::string kChannel1 =
-    "Time,Temperature(" + kFahrenheit + "),Dewpoint(" + kFahrenheit + "),HeatIndex(" + kFahrenheit +
-    "),Humidity(%)\n"
-    "2023/01/05 10:20,32,30,32,55\n"
-    "2023/01/05 10:25,34.43,30,32,56\n";
+const std::string kChannel1 = "Time,Temperature(" + kFahrenheit + "),Dewpoint(" + kFahrenheit +
+                              "),HeatIndex(" + kFahrenheit +
+                              "),Humidity(%)\n"
+                              "2023/01/05 10:20,32,30,32,55\n"
+                              "2023/01/05 10:25,34.43,30,32,56\n";
 
 // Soil moisture 1 to 4 are special labels 8 to 11, WN34 1 to 4 labels 24 to 27.
 std::string specialLine(const std::string& time, const std::string& soil, const std::string& wn34) {
     std::string line = time;
     for (int label = 1; label <= 31; ++label) {
-        if (label >= 8 && label <= 11) line += "," + soil + std::to_string(label);
-        else if (label >= 24 && label <= 27) line += "," + wn34;
-        else line += ",--";
+        if (label >= 8 && label <= 11)
+            line += "," + soil + std::to_string(label);
+        else if (label >= 24 && label <= 27)
+            line += "," + wn34;
+        else
+            line += ",--";
     }
     return line;
 }
 
-const std::string kSpecialCsv = "Time,31 labels\n" +
-                                specialLine("2023/01/05 10:20", "4", "21.5") + "\n" +
-                                specialLine("2023/01/05 10:25", "5", "--") + "\n";
+const std::string kSpecialCsv = "Time,31 labels\n" + specialLine("2023/01/05 10:20", "4", "21.5") +
+                                "\n" + specialLine("2023/01/05 10:25", "5", "--") + "\n";
 
 const std::string kSpecial1Csv =
     "Time,H1,H2,H3,H4,H5,H6,H7,H8\n"
@@ -89,11 +91,13 @@ struct WswinRun {
                           {"special1.csv", kSpecial1Csv}}) {
         makeDirectories(dir.path + "/in");
         makeDirectories(dir.path + "/out");
-        for (const auto& [name, content] : groupFiles) writeFile(dir.path + "/out/" + name, content);
+        for (const auto& [name, content] : groupFiles)
+            writeFile(dir.path + "/out/" + name, content);
         std::vector<std::string> arguments = {"in", "out/m.csv", "-wswin"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         result = runProgram(arguments, dir.path);
-        if (pathExists(dir.path + "/out/WSWin-m.csv")) rows = readFile(dir.path + "/out/WSWin-m.csv");
+        if (pathExists(dir.path + "/out/WSWin-m.csv"))
+            rows = readFile(dir.path + "/out/WSWin-m.csv");
         if (pathExists(dir.path + "/out/m.csv")) merged = readFile(dir.path + "/out/m.csv");
     }
 };

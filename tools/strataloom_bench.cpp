@@ -78,7 +78,8 @@ Measurement runTimed(const std::vector<std::string>& argv) {
 
 void runOrFail(const std::vector<std::string>& argv) {
     Measurement m = runTimed(argv);
-    if (m.exitCode != 0) fail("command failed: " + argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
+    if (m.exitCode != 0)
+        fail("command failed: " + argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
 }
 
 bool isDirectory(const std::string& path) {
@@ -93,7 +94,8 @@ double folderMegabytes(const std::string& folder) {
     while (dirent* e = readdir(dir)) {
         struct stat s;
         std::string path = folder + "/" + e->d_name;
-        if (stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode)) bytes += static_cast<double>(s.st_size);
+        if (stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode))
+            bytes += static_cast<double>(s.st_size);
     }
     closedir(dir);
     return bytes / 1e6;
@@ -101,12 +103,15 @@ double folderMegabytes(const std::string& folder) {
 
 // Makes a station folder once; later runs of the benchmark reuse it.
 std::string ensureFolder(const Options& o, int years, bool imperial) {
-    std::string folder = o.dataDir + "/" + std::to_string(years) + "y-" + (imperial ? "imperial" : "metric");
+    std::string folder =
+        o.dataDir + "/" + std::to_string(years) + "y-" + (imperial ? "imperial" : "metric");
     if (isDirectory(folder)) return folder;
     std::string partial = folder + ".partial";
     runOrFail({"/bin/rm", "-rf", partial});
-    std::vector<std::string> argv = {o.makeSdcard, partial, "--seed", "1", "--start", "2015-01-01",
-                                     "--days", std::to_string(years * 365 + years / 4), "--channels", "3"};
+    std::vector<std::string> argv = {
+        o.makeSdcard, partial,      "--seed", "1",
+        "--start",    "2015-01-01", "--days", std::to_string(years * 365 + years / 4),
+        "--channels", "3"};
     if (imperial) argv.push_back("--imperial");
     std::fprintf(stderr, "making %s ...\n", folder.c_str());
     runOrFail(argv);
@@ -117,13 +122,14 @@ std::string ensureFolder(const Options& o, int years, bool imperial) {
 // The byte-copy baseline: the station files of each group into one file, then all those
 // files into one output file -- two passes over the bytes, as a run makes.
 std::vector<std::string> baselineCommand(const std::string& folder, const std::string& work) {
-    std::string script = "set -e; cd '" + work + "'; f='" + folder + "';"
-        " cat \"$f\"/2??????.CSV > default.csv;"
-        " for n in 1 2 3 4 5 6 7 8; do ls \"$f\"/2???CH$n?.CSV >/dev/null 2>&1 &&"
-        " cat \"$f\"/2???CH$n?.CSV > extraCH$n.csv || true; done;"
-        " cat \"$f\"/2?????Sensor-?.CSV > special.csv;"
-        " cat \"$f\"/2?????Sensor1-?.CSV > special1.csv;"
-        " cat *.csv > merged.out";
+    std::string script = "set -e; cd '" + work + "'; f='" + folder +
+                         "';"
+                         " cat \"$f\"/2??????.CSV > default.csv;"
+                         " for n in 1 2 3 4 5 6 7 8; do ls \"$f\"/2???CH$n?.CSV >/dev/null 2>&1 &&"
+                         " cat \"$f\"/2???CH$n?.CSV > extraCH$n.csv || true; done;"
+                         " cat \"$f\"/2?????Sensor-?.CSV > special.csv;"
+                         " cat \"$f\"/2?????Sensor1-?.CSV > special1.csv;"
+                         " cat *.csv > merged.out";
     return {"/bin/sh", "-c", script};
 }
 
@@ -141,10 +147,14 @@ Options parseOptions(int argc, char** argv) {
             if (i + 1 >= argc) fail("missing value after " + a);
             return argv[++i];
         };
-        if (a == "--strataloom") o.strataloom = next();
-        else if (a == "--make-sdcard") o.makeSdcard = next();
-        else if (a == "--data") o.dataDir = next();
-        else if (a == "--runs") o.runs = std::max(1, std::atoi(next().c_str()));
+        if (a == "--strataloom")
+            o.strataloom = next();
+        else if (a == "--make-sdcard")
+            o.makeSdcard = next();
+        else if (a == "--data")
+            o.dataDir = next();
+        else if (a == "--runs")
+            o.runs = std::max(1, std::atoi(next().c_str()));
         else if (a == "--years") {
             o.years.clear();
             std::string list = next();
@@ -155,7 +165,9 @@ Options parseOptions(int argc, char** argv) {
                 at = comma + 1;
             }
         } else {
-            fail("usage: strataloom_bench [--strataloom P] [--make-sdcard P] [--data DIR] [--runs N] [--years 1,10]");
+            fail(
+                "usage: strataloom_bench [--strataloom P] [--make-sdcard P] [--data DIR] [--runs "
+                "N] [--years 1,10]");
         }
     }
     return o;
@@ -168,12 +180,15 @@ int main(int argc, char** argv) {
     runOrFail({"/bin/mkdir", "-p", o.dataDir});
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) fail("getcwd failed");
-    auto absolute = [&](const std::string& p) { return p.empty() || p[0] == '/' ? p : std::string(cwd) + "/" + p; };
+    auto absolute = [&](const std::string& p) {
+        return p.empty() || p[0] == '/' ? p : std::string(cwd) + "/" + p;
+    };
     o.strataloom = absolute(o.strataloom);
     o.makeSdcard = absolute(o.makeSdcard);
     o.dataDir = absolute(o.dataDir);
 
-    std::printf("%-5s %-38s %9s %9s %7s %10s\n", "size", "run", "median s", "MB/s", "ratio", "peak MiB");
+    std::printf("%-5s %-38s %9s %9s %7s %10s\n", "size", "run", "median s", "MB/s", "ratio",
+                "peak MiB");
     for (int years : o.years) {
         std::string metric = ensureFolder(o, years, false);
         std::string imperial = ensureFolder(o, years, true);
@@ -181,10 +196,20 @@ int main(int argc, char** argv) {
         std::vector<Contender> contenders = {
             {"baseline: cat twice (metric)", metric, true, {}, {}, 0},
             {"strataloom (metric)", metric, false, {}, {}, 0},
-            {"strataloom -wswin -csv -empty (metric)", metric, false, {"-wswin", "-csv", "-empty"}, {}, 0},
+            {"strataloom -wswin -csv -empty (metric)",
+             metric,
+             false,
+             {"-wswin", "-csv", "-empty"},
+             {},
+             0},
             {"baseline: cat twice (imperial)", imperial, true, {}, {}, 0},
             {"strataloom (imperial)", imperial, false, {}, {}, 0},
-            {"strataloom -wswin -csv -empty (imperial)", imperial, false, {"-wswin", "-csv", "-empty"}, {}, 0},
+            {"strataloom -wswin -csv -empty (imperial)",
+             imperial,
+             false,
+             {"-wswin", "-csv", "-empty"},
+             {},
+             0},
         };
         for (int run = 0; run < o.runs; ++run) {
             for (Contender& c : contenders) {
@@ -208,10 +233,11 @@ int main(int argc, char** argv) {
             double seconds = median(c.seconds);
             const Contender& base = c.folder == metric ? contenders[0] : contenders[3];
             double megabytes = folderMegabytes(c.folder);
-            std::string peak = c.baseline ? "-" : std::to_string(c.maxResidentKiB / 1024.0).substr(0, 5);
-            std::printf("%-5s %-38s %9.3f %9.1f %7.2f %10s\n", (std::to_string(years) + "y").c_str(),
-                        c.label.c_str(), seconds, megabytes / seconds, seconds / median(base.seconds),
-                        peak.c_str());
+            std::string peak =
+                c.baseline ? "-" : std::to_string(c.maxResidentKiB / 1024.0).substr(0, 5);
+            std::printf("%-5s %-38s %9.3f %9.1f %7.2f %10s\n",
+                        (std::to_string(years) + "y").c_str(), c.label.c_str(), seconds,
+                        megabytes / seconds, seconds / median(base.seconds), peak.c_str());
         }
     }
     return 0;

@@ -1,0 +1,47 @@
+// Tests that a remembered WSWin value is always the value that converting gives.
+#include "output/value_cache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WswinValueCache, GivesWhatConvertingGives) {
+    // Many texts per unit, so that entries are filled, hit and replaced by others that
+    // fall into the same place; long texts and long results bypass the table.
+    uint64_t state = 7;
+    auto nextRandom = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<unsigned>(state >> 33);
+    };
+    const std::string_view pieces[] = {"1", "2", "9", "0", ".", "-", "--", "e", "5", " ", "x"};
+    for (bool empty : {false, true}) {
+        WswinValueCache cache;
+        char cached[kMaxWswinValueText];
+        std::string direct;
+        for (int round = 0; round < 200000; ++round) {
+            const WswinUnit unit =
+                static_cast<WswinUnit>(nextRandom() % (kWswinUnitTable.size() + 1));
+            std::string text;
+            const unsigned length = nextRandom() % 3 == 0 ? nextRandom() % 30 : nextRandom() % 6;
+            for (unsigned p = 0; p < length; ++p) text += pieces[nextRandom() % std::size(pieces)];
+            direct.clear();
+            appendWswinValue(unit, text, empty, direct);
+            const char* end = writeCachedWswinValue(cache, unit, text, empty, cached);
+            ASSERT_EQ(std::string_view(cached, static_cast<size_t>(end - cached)), direct)
+                << "unit " << static_cast<int>(unit) << " text '" << text << "'";
+        }
+    }
+}
+
+TEST(WswinValueCache, SameTextUnderAnotherUnitIsNotConfused) {
+    WswinValueCache cache;
+    char out[3 * kMaxWswinValueText];
+    char* end = writeCachedWswinValue(cache, WswinUnit::fahrenheit, "68", false, out);
+    *end++ = ';';
+    end = writeCachedWswinValue(cache, WswinUnit::milesPerHour, "68", false, end);
+    *end++ = ';';
+    end = writeCachedWswinValue(cache, WswinUnit::fahrenheit, "68", false, end);
+    EXPECT_EQ(std::string_view(out, static_cast<size_t>(end - out)), "20,0;109,4;20,0");
+}
+
+}  // namespace
