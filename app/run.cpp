@@ -2,6 +2,7 @@
 #include "app/run.h"
 
 #include <memory>
+#include <string_view>
 
 #include "app/clock.h"
 #include "app/command_line.h"
@@ -11,8 +12,27 @@
 #include "gather/group_concatenation.h"
 #include "merge/merge_phase.h"
 
+namespace {
+
+// --help and --version are answered only when spelt exactly so as the one argument.
+// Anywhere else, or spelt otherwise, they keep their ordinary meaning: a first argument
+// is the input folder, and a later one is an unknown switch that is ignored.
+bool isSoleArgument(const std::vector<std::string>& arguments, std::string_view request) {
+    return arguments.size() == 1 && arguments[0] == request;
+}
+
+}  // namespace
+
 int runStrataloom(const std::vector<std::string>& arguments) {
+    if (isSoleArgument(arguments, "--version")) {
+        printLine(versionLine());
+        return 0;
+    }
     printBanner();
+    if (isSoleArgument(arguments, "--help")) {
+        printUsage();
+        return 0;
+    }
     // The context holds three field tables and the merge buffers: keep it off the stack.
     auto run = std::make_unique<RunContext>();
     run->settings = parseCommandLine(arguments, readLocalClock());

@@ -5,8 +5,12 @@
 
 void printBanner() {
     printDebugLine("");
-    printDebugLine("Tobrinvale Strataloom 0.5");
+    printDebugLine("Tobrinvale Strataloom " + std::string(kProgramVersion));
     printLine("");
+}
+
+std::string versionLine() {
+    return "strataloom " + std::string(kProgramVersion);
 }
 
 std::string gatheringLine(const RunSettings& settings) {

@@ -3,8 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/run_settings.h"
+
+// The program's version, shown by the banner and by --version.
+inline constexpr std::string_view kProgramVersion = "0.5";
 
 // The counts that the summary lines print.
 struct RunCounts {
@@ -15,6 +19,8 @@ struct RunCounts {
 };
 
 void printBanner();
+// "strataloom " and the version: the whole answer to --version.
+std::string versionLine();
 std::string gatheringLine(const RunSettings& settings);
 std::string optionsLine(const RunSettings& settings);
 std::string summaryLine(const RunSettings& settings, const RunCounts& counts);

@@ -48,6 +48,54 @@ TEST(RunControl, NoArgumentPrintsTheUsageAndCreatesNothing) {
     EXPECT_TRUE(listFolder(dir.path).empty());
 }
 
+TEST(RunControl, HelpAndVersionAsTheOnlyArgument) {
+    TempDir dir;
+    RunResult help = runProgram({"--help"}, dir.path);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output, kBanner + kUsage);
+    EXPECT_EQ(help.errors, "");
+
+    RunResult version = runProgram({"--version"}, dir.path);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "strataloom 0.5\n");
+    EXPECT_EQ(version.errors, "");
+    EXPECT_TRUE(listFolder(dir.path).empty());
+}
+
+// Anything but the exact sole argument is an ordinary command line: the first argument is
+// the input folder, a later one an ignored switch. None of these folders holds station files.
+TEST(RunControl, HelpAndVersionElsewhereAreOrdinaryArguments) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string gathering, options;
+    };
+    const Case cases[] = {
+        {{"--HELP"}, "gathering all files in --HELP/ and merge them to ", "create CSV"},
+        {{"--help "}, "gathering all files in --help / and merge them to ", "create CSV"},
+        {{"-version"}, "gathering all files in -version/ and merge them to ", "create CSV"},
+        {{"--help", "-csv"},
+         "gathering all files in --help/ and merge them to ",
+         "create CSV (with semicolon)"},
+        {{"--version", "--version"},
+         "gathering all files in --version/ and merge them to ",
+         "create CSV"},
+        {{"in", "--help"}, "gathering all files in in/ and merge them to ", "create CSV"},
+        {{"in", "out/", "--version", "-debug"},
+         "gathering all files in in/ and merge them to out/",
+         "create CSV, Debug on"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        RunResult result = runProgram(c.arguments, dir.path);
+        std::vector<std::string> lines = outputLines(result.output);
+        EXPECT_EQ(result.exitCode, 2) << c.gathering;
+        ASSERT_GE(lines.size(), 5u) << c.gathering;
+        EXPECT_EQ(lines[3], c.gathering);
+        EXPECT_EQ(lines[4], c.options) << c.gathering;
+        EXPECT_EQ(lines.back().rfind("Cannot open file ", 0), 0u) << c.gathering;
+    }
+}
+
 TEST(RunControl, EmptyInputFolderEndsWithoutDefaultCsv) {
     TempDir dir;
     makeDirectories(dir.path + "/EMPTYDIR");
