@@ -32,3 +32,18 @@ BENCH_YEARS ?= 1,10
 bench:
 	@$(MAKE) build BUILD_TYPE=Release
 	./$(BUILD_DIR)/strataloom_bench --strataloom $(BUILD_DIR)/strataloom --make-sdcard $(BUILD_DIR)/make_sdcard --data $(BUILD_DIR)/bench-data --runs $(BENCH_RUNS) --years $(BENCH_YEARS)
+
+# ---- Install and Debian package --------------------------------------------------------
+# `make install` puts the program, its man page and its bash completion under PREFIX
+# (staged under DESTDIR when given) through CMake's install rules.
+# `make package` writes $(BUILD_DIR)/strataloom_<version>_<arch>.deb through CPack.
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: install package
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the built tree the way `make install` does (CMake's install with a prefix,
+# staged under DESTDIR) and checks that exactly the three files land there and work.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=$1 source=$2 version=$3
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+if ! DESTDIR="$root" cmake --install "$build" --prefix /opt/weather >"$root.log" 2>&1; then
+    cat "$root.log"
+    rm -f "$root.log"
+    echo "FAIL: cmake --install failed"
+    exit 1
+fi
+rm -f "$root.log"
+
+# Nothing may land outside DESTDIR + PREFIX, and nothing beyond the three files.
+installed=$(cd "$root" && find . -type f | sort)
+expected="./opt/weather/bin/strataloom
+./opt/weather/share/bash-completion/completions/strataloom
+./opt/weather/share/man/man1/strataloom.1"
+if [ "$installed" != "$expected" ]; then
+    echo "FAIL: installed files differ from the expected three:"
+    echo "$installed"
+    exit 1
+fi
+
+bash "$source/tests/installed_tree_check.sh" "$root" /opt/weather "$source" "$version"

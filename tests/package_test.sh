@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Debian package the way `make package` does (CPack on the built tree),
+# checks its name, fields and content, unpacks it into a temporary root with dpkg and
+# runs the program from there.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=$1 source=$2 version=$3
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+if ! command -v dpkg-deb >/dev/null; then
+    [ -n "${CI:-}" ] && fail "dpkg-deb is missing"
+    echo "SKIP: dpkg-deb is missing (install dpkg)"
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+
+architecture=$(dpkg --print-architecture)
+deb="$work/package/strataloom_${version}_$architecture.deb"
+[ -f "$deb" ] || fail "no $(basename "$deb") was written: $(ls "$work/package")"
+
+fields=$(dpkg-deb --field "$deb" Package Version Architecture)
+[ "$fields" = "Package: strataloom
+Version: $version
+Architecture: $architecture" ] || fail "package fields are: $fields"
+dpkg-deb --field "$deb" Depends | grep -q "libstdc++6" || fail "the package does not depend on libstdc++6"
+
+files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
+[ "$files" = "./usr/bin/strataloom
+./usr/share/bash-completion/completions/strataloom
+./usr/share/man/man1/strataloom.1" ] || fail "the package holds these files: $files"
+
+dpkg-deb --extract "$deb" "$work/root"
+bash "$source/tests/installed_tree_check.sh" "$work/root" /usr "$source" "$version"
