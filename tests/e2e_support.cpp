@@ -95,6 +95,31 @@ RunResult runProgram(const std::vector<std::string>& arguments, const std::strin
     return runExecutable(STRATALOOM_BINARY, arguments, workingDir);
 }
 
+int runProgramWithClosedOutput(const std::vector<std::string>& arguments,
+                               const std::string& workingDir) {
+    int outPipe[2];
+    if (::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+    ::close(outPipe[0]);
+    pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::close(outPipe[1]);
+        if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(STRATALOOM_BINARY));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(STRATALOOM_BINARY, argv.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string readFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) throw std::runtime_error("cannot open " + path);

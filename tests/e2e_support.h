@@ -27,6 +27,11 @@ RunResult runProgram(const std::vector<std::string>& arguments, const std::strin
 RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
                         const std::string& workingDir);
 
+// Runs build/strataloom with a standard output whose reader has gone away (as when the
+// output is piped into a command that has ended); returns the exit code.
+int runProgramWithClosedOutput(const std::vector<std::string>& arguments,
+                               const std::string& workingDir);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool pathExists(const std::string& path);

@@ -149,4 +149,19 @@ TEST(RunControl, OutputFolderBelowAFileCannotBeMade) {
     EXPECT_EQ(outputLines(result.output).back(), "Cannot open file blocker/sub/default.csv!\a");
 }
 
+TEST(RunControl, AConsoleThatHasGoneAwayDoesNotCutTheRunShort) {
+    TempDir dir;
+    makeDirectories(dir.path + "/in");
+    std::string station = "Time,A\r\n";
+    for (int minute = 0; minute < 60; ++minute) {
+        station += "2021/05/01 00:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) +
+                   ",1\r\n";
+        station += "2021/05/01 00:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) +
+                   ",2\r\n";
+    }
+    writeFile(dir.path + "/in/202105A.CSV", station);
+    EXPECT_EQ(runProgramWithClosedOutput({"in", "out/m.csv", "-debug"}, dir.path), 0);
+    EXPECT_EQ(outputLines(readFile(dir.path + "/out/m.csv")).size(), 61u);
+}
+
 }  // namespace
