@@ -1,6 +1,8 @@
 // The merge loop: one merged line for every line of default.csv.
 #include "merge/merge_phase.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -56,53 +58,43 @@ void openSideFiles(RunContext& run) {
     }
 }
 
-void appendChannelSection(RunContext& run, uint64_t defaultLineNumber, std::string_view defaultKey,
-                          std::string_view fill, std::string& out) {
-    for (ChannelRecord& channel : run.files.channels) {
-        if (!isOpen(channel.reader)) {
-            out += fill;
-            continue;
-        }
-        if (!channel.pending) {
-            channel.currentLine = nextSideLine(channel.reader);
-            ++channel.lineCounter;
-        }
-        std::string_view channelKey = timeKeyOf(channel.currentLine);
-        if (channelKey.empty()) {
-            // A line without a comma only gives one fill; it is never held.
-            out += fill;
-        } else if (sameTimeKey(channelKey, defaultKey)) {
-            out += channel.currentLine.substr(channelKey.size() - 1);
-            channel.pending = false;
-        } else {
-            if (run.settings.debug) {
-                printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
-                               std::string(defaultKey) + "* --> " + channel.fileName + ":" +
-                               std::to_string(channel.lineCounter) + " *" +
-                               std::string(channelKey) + "*");
-            }
-            ++run.counts.errors;
-            channel.pending = true;
-            out += fill;
-        }
+// The section of one channel for a data line: the values part of its line when that line
+// carries the default key, otherwise the fill.
+std::string_view channelSection(RunContext& run, ChannelRecord& channel, uint64_t defaultLineNumber,
+                                std::string_view defaultKey, std::string_view fill) {
+    if (!isOpen(channel.reader)) return fill;
+    if (!channel.pending) {
+        channel.currentLine = nextSideLine(channel.reader);
+        ++channel.lineCounter;
     }
+    const std::string_view channelKey = timeKeyOf(channel.currentLine);
+    // A line without a comma only gives one fill; it is never held.
+    if (channelKey.empty()) return fill;
+    if (sameTimeKey(channelKey, defaultKey)) {
+        channel.pending = false;
+        return channel.currentLine.substr(channelKey.size() - 1);
+    }
+    if (run.settings.debug) {
+        printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
+                       std::string(defaultKey) + "* --> " + channel.fileName + ":" +
+                       std::to_string(channel.lineCounter) + " *" + std::string(channelKey) + "*");
+    }
+    ++run.counts.errors;
+    channel.pending = true;
+    return fill;
 }
 
-// special.csv and special1.csv: a line joins only on an equal key (both may be empty);
-// otherwise it is held until a default line with its key comes.
-void appendSideSection(RunContext& run, SideFile& side, uint64_t defaultLineNumber,
-                       std::string_view defaultKey, std::string_view fill, std::string& out) {
-    if (!isOpen(side.reader)) {
-        out += fill;
-        return;
-    }
+// The section of special.csv or special1.csv: a line joins only on an equal key (both may
+// be empty); otherwise it is held until a default line with its key comes.
+std::string_view sideSection(RunContext& run, SideFile& side, uint64_t defaultLineNumber,
+                             std::string_view defaultKey, std::string_view fill) {
+    if (!isOpen(side.reader)) return fill;
     if (!side.pending) side.currentLine = nextSideLine(side.reader);
-    std::string_view sideKey = timeKeyOf(side.currentLine);
+    const std::string_view sideKey = timeKeyOf(side.currentLine);
     if (sameTimeKey(sideKey, defaultKey)) {
-        // The values part: from the first comma on, or the whole line without one.
-        out += sideKey.empty() ? side.currentLine : side.currentLine.substr(sideKey.size() - 1);
         side.pending = false;
-        return;
+        // The values part: from the first comma on, or the whole line without one.
+        return sideKey.empty() ? side.currentLine : side.currentLine.substr(sideKey.size() - 1);
     }
     if (run.settings.debug) {
         printDebugLine(std::to_string(defaultLineNumber) + " *" + std::string(defaultKey) +
@@ -110,7 +102,20 @@ void appendSideSection(RunContext& run, SideFile& side, uint64_t defaultLineNumb
     }
     ++run.counts.errors;
     side.pending = true;
-    out += fill;
+    return fill;
+}
+
+// The default line and the ten side sections of one data line, in their order. The
+// views point into the readers' buffers and stay valid until the next line is read.
+using MergedPieces = std::array<std::string_view, 11>;
+
+// Copies the pieces one after the other to out and returns the end.
+char* copyPieces(const MergedPieces& pieces, char* out) {
+    for (std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    return out;
 }
 
 void closeMergeFiles(MergeFiles& files) {
@@ -141,8 +146,8 @@ void runMergePhase(RunContext& run) {
     // When special.csv has no line for a data line, its section holds one empty marker
     // per label of the special part, so that every data line has the header's fields.
     FillTexts fills;
-    std::string line;            // reused for every merged line
-    std::string withoutMarkers;  // the line after the empty-marker rule
+    std::string line;  // the line before the empty-marker rule, reused for every line
+    MergedPieces pieces;
     std::string_view defaultLine;
     while (readLine(files.defaultReader, defaultLine)) {
         uint64_t lineNumber = ++run.counts.defaultLines;
@@ -150,25 +155,31 @@ void runMergePhase(RunContext& run) {
             fills = makeFills(settings.empty, buildMergedHeader(run, defaultLine));
             continue;
         }
-        std::string_view defaultKey = timeKeyOf(defaultLine);
-        line.assign(defaultLine);
-        appendChannelSection(run, lineNumber, defaultKey, fills.channel, line);
-        appendSideSection(run, files.special, lineNumber, defaultKey, fills.special, line);
-        appendSideSection(run, files.special1, lineNumber, defaultKey, fills.special1, line);
+        const std::string_view defaultKey = timeKeyOf(defaultLine);
+        pieces[0] = defaultLine;
+        for (size_t n = 0; n < 8; ++n) {
+            pieces[1 + n] =
+                channelSection(run, files.channels[n], lineNumber, defaultKey, fills.channel);
+        }
+        pieces[9] = sideSection(run, files.special, lineNumber, defaultKey, fills.special);
+        pieces[10] = sideSection(run, files.special1, lineNumber, defaultKey, fills.special1);
+        size_t size = 0;
+        for (std::string_view piece : pieces) size += piece.size();
 
-        std::string_view merged = line;
+        // The line is put together in the merged file's buffer and changed there.
+        char* merged;
         if (settings.empty) {
-            withoutMarkers.clear();
-            appendWithoutEmptyMarkers(line, withoutMarkers);
-            merged = withoutMarkers;
-        }
-        if (settings.wswin) writeWswinRow(run, merged);
-        if (settings.csv) {
-            copyExcelForm(merged.data(), merged.size(), lineSpace(files.merged, merged.size()));
-            commitLine(files.merged, merged.size());
+            line.resize(size);
+            copyPieces(pieces, line.data());
+            merged = lineSpace(files.merged, size + kEmptyMarkerSlack);
+            size = copyWithoutEmptyMarkers(line.data(), size, merged);
         } else {
-            writeLine(files.merged, merged);
+            merged = lineSpace(files.merged, size);
+            copyPieces(pieces, merged);
         }
+        if (settings.wswin) writeWswinRow(run, std::string_view(merged, size));
+        if (settings.csv) copyExcelForm(merged, size, merged);
+        commitLine(files.merged, size);
     }
     closeMergeFiles(files);
 }
