@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -20,45 +19,65 @@ namespace {
 
 constexpr size_t kReadBlockSize = 256 * 1024;
 
-#if defined(__x86_64__)
-// Most machines have AVX2: 32 bytes per step. Chosen once, when the program starts.
-__attribute__((target("avx2"))) const char* findLineEndAvx2(const char* from, const char* to) {
-    const __m256i lineFeed = _mm256_set1_epi8('\n');
-    const __m256i carriageReturn = _mm256_set1_epi8('\r');
-    while (to - from >= 32) {
-        __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(block, lineFeed),
-                                       _mm256_cmpeq_epi8(block, carriageReturn));
-        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
-        if (mask != 0) return from + __builtin_ctz(mask);
-        from += 32;
-    }
-    for (; from < to; ++from) {
-        if (*from == '\n' || *from == '\r') return from;
-    }
-    return to;
+// The buffer holds this much beyond its capacity, so that a scan can read whole blocks.
+constexpr size_t kScanPadding = 32;
+
+std::unique_ptr<char[]> newBuffer(size_t capacity) {
+    return std::unique_ptr<char[]>(new char[capacity + kScanPadding]);
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-// Returns the first CR or LF in [from, to), or to when there is none.
-const char* findLineEnd(const char* from, const char* to) {
-#if defined(__x86_64__)
-    if (kHasAvx2) return findLineEndAvx2(from, to);
-#endif
+// A mask with one bit for each of the 32 bytes at p that is CR or LF.
+inline uint32_t lineEndMask(const char* p) {
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    while (to - from >= 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        __m128i hits =
-            _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn));
-        int mask = _mm_movemask_epi8(hits);
-        if (mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
-        from += 16;
-    }
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const uint32_t lowMask = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(low, lineFeed), _mm_cmpeq_epi8(low, carriageReturn))));
+    const uint32_t highMask = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(high, lineFeed), _mm_cmpeq_epi8(high, carriageReturn))));
+    return lowMask | highMask << 16;
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i) mask |= static_cast<uint32_t>(p[i] == '\n' || p[i] == '\r') << i;
+    return mask;
 #endif
+}
+
+// Finds the line ends in base[from, to), at most LineReader::kBatchLines of them, and
+// returns their count: every CR or LF, except an LF right after a CR (the two end one
+// line). A CR as the last byte is left for later, since only the next byte tells whether
+// an LF belongs to it. base must be readable for a block beyond to.
+size_t findLineEndsAhead(const char* base, size_t from, size_t to, size_t* ends) {
+    size_t count = 0;
+    size_t lineFeedOfCarriageReturn = SIZE_MAX;
+    for (size_t block = from; block < to; block += 32) {
+        uint32_t mask = lineEndMask(base + block);
+        if (to - block < 32) mask &= (uint32_t{1} << (to - block)) - 1;
+        while (mask != 0) {
+            const size_t at = block + static_cast<size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (at == lineFeedOfCarriageReturn) continue;
+            if (base[at] == '\r') {
+                if (at + 1 == to) return count;
+                if (base[at + 1] == '\n') lineFeedOfCarriageReturn = at + 1;
+            }
+            ends[count++] = at;
+            if (count == LineReader::kBatchLines) return count;
+        }
+    }
+    return count;
+}
+
+void collectLineEnds(LineReader& reader) {
+    reader.lineEndCount = findLineEndsAhead(reader.buffer.get(), reader.lineStart, reader.dataEnd,
+                                            reader.lineEnds.data());
+    reader.nextLineEnd = 0;
+}
+
+// Returns the first CR or LF in [from, to), or to when there is none.
+const char* findLineEnd(const char* from, const char* to) {
     for (; from < to; ++from) {
         if (*from == '\n' || *from == '\r') return from;
     }
@@ -74,9 +93,10 @@ void fillBuffer(LineReader& reader) {
         reader.lineStart = 0;
         reader.dataEnd = rest;
     }
+    reader.nextLineEnd = reader.lineEndCount = 0;  // positions found ahead are moved
     if (reader.dataEnd == reader.capacity) {
         size_t grown = reader.capacity * 2;
-        std::unique_ptr<char[]> larger(new char[grown]);
+        std::unique_ptr<char[]> larger = newBuffer(grown);
         std::memcpy(larger.get(), reader.buffer.get(), reader.dataEnd);
         reader.buffer = std::move(larger);
         reader.capacity = grown;
@@ -107,17 +127,18 @@ bool openLineReader(LineReader& reader, const std::string& path) {
     reader.path = path;
     if (!reader.buffer || reader.capacity != kReadBlockSize) {
         // A buffer grown for one very long line is not kept for the next file.
-        reader.buffer.reset(new char[kReadBlockSize]);
+        reader.buffer = newBuffer(kReadBlockSize);
         reader.capacity = kReadBlockSize;
     }
     reader.lineStart = 0;
     reader.dataEnd = 0;
     reader.skipLineFeed = false;
     reader.endOfInput = false;
+    reader.nextLineEnd = reader.lineEndCount = 0;
     return true;
 }
 
-bool readLine(LineReader& reader, std::string_view& line) {
+bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
     if (reader.lineStart == reader.dataEnd && !reader.endOfInput) fillBuffer(reader);
     if (reader.skipLineFeed) {
         reader.skipLineFeed = false;
@@ -128,6 +149,11 @@ bool readLine(LineReader& reader, std::string_view& line) {
     }
     if (reader.lineStart == reader.dataEnd) return false;
 
+    collectLineEnds(reader);
+    if (reader.lineEndCount > 0) return readLine(reader, line);
+
+    // No whole line end ahead: the line goes on past the bytes read, or ends in a CR that
+    // is the last byte read, or is the last line of the file without a line end.
     size_t scanned = reader.lineStart;
     for (;;) {
         const char* base = reader.buffer.get();

@@ -1,6 +1,7 @@
 // Reads a file as lines: LF, CR and CR LF each end a line; no length limit.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,6 +18,12 @@ struct LineReader {
     size_t dataEnd = 0;         // end of the bytes read into the buffer
     bool skipLineFeed = false;  // the last line ended in CR: an LF right after it belongs to it
     bool endOfInput = false;    // the file has no more bytes to read
+    // The line ends found ahead in the buffer by one scan (each the position of the CR or
+    // LF that ends a line), handed out one by one: most lines cost no call at all.
+    static constexpr size_t kBatchLines = 512;
+    std::array<size_t, kBatchLines> lineEnds;
+    size_t nextLineEnd = 0;
+    size_t lineEndCount = 0;
 };
 
 inline bool isOpen(const LineReader& reader) {
@@ -26,10 +33,21 @@ inline bool isOpen(const LineReader& reader) {
 // Opens path for reading. Returns false when it cannot be opened or names a directory.
 bool openLineReader(LineReader& reader, const std::string& path);
 
+// readLine when the line ends found ahead are used up: reads on and scans again.
+bool readLineAfterBatch(LineReader& reader, std::string_view& line);
+
 // Hands out the next line without its line end. The view stays valid until the
 // next call on the same reader. Returns false when no byte is left: a line end
 // as the last bytes of the file does not start a further, empty line.
-bool readLine(LineReader& reader, std::string_view& line);
+inline bool readLine(LineReader& reader, std::string_view& line) {
+    if (reader.nextLineEnd == reader.lineEndCount) return readLineAfterBatch(reader, line);
+    const char* base = reader.buffer.get();
+    const size_t end = reader.lineEnds[reader.nextLineEnd++];
+    line = std::string_view(base + reader.lineStart, end - reader.lineStart);
+    // A CR found ahead always has its next byte in the buffer.
+    reader.lineStart = end + 1 + (base[end] == '\r' && base[end + 1] == '\n');
+    return true;
+}
 
 // Closes the file; a failure ends the run through the I/O failure path.
 void closeLineReader(LineReader& reader);

@@ -131,4 +131,41 @@ TEST(LineReader, ReopeningStartsAfresh) {
     std::remove(second.c_str());
 }
 
+// The line rules one byte at a time, as the reference for random files.
+Lines splitByTheRules(const std::string& bytes) {
+    Lines lines;
+    std::string current;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\n' && c != '\r') {
+            current += c;
+            continue;
+        }
+        lines.push_back(current);
+        current.clear();
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+TEST(LineReader, RandomFilesFollowTheLineRules) {
+    uint64_t state = 2024;
+    auto nextRandom = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<unsigned>(state >> 33);
+    };
+    for (int round = 0; round < 300; ++round) {
+        // Mostly short lines, sometimes runs of line ends, sometimes long lines; every
+        // tenth file larger than the read block.
+        const size_t size = round % 10 == 0 ? 300000 + nextRandom() % 300000 : nextRandom() % 3000;
+        const unsigned lineEndEvery = 1 + nextRandom() % (round % 3 == 0 ? 4 : 120);
+        std::string bytes(size, 'x');
+        for (char& c : bytes) {
+            if (nextRandom() % lineEndEvery == 0) c = "\r\n"[nextRandom() % 2];
+        }
+        ASSERT_EQ(readAllLines(bytes), splitByTheRules(bytes)) << "round " << round;
+    }
+}
+
 }  // namespace
