@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_random.h"
+
 namespace {
 
 std::string temporaryPath() {
@@ -150,19 +152,16 @@ Lines splitByTheRules(const std::string& bytes) {
 }
 
 TEST(LineReader, RandomFilesFollowTheLineRules) {
-    uint64_t state = 2024;
-    auto nextRandom = [&state] {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return static_cast<unsigned>(state >> 33);
-    };
+    TestRandom random{2024};
     for (int round = 0; round < 300; ++round) {
         // Mostly short lines, sometimes runs of line ends, sometimes long lines; every
         // tenth file larger than the read block.
-        const size_t size = round % 10 == 0 ? 300000 + nextRandom() % 300000 : nextRandom() % 3000;
-        const unsigned lineEndEvery = 1 + nextRandom() % (round % 3 == 0 ? 4 : 120);
+        const size_t size =
+            round % 10 == 0 ? 300000 + random.next() % 300000 : random.next() % 3000;
+        const unsigned lineEndEvery = 1 + random.next() % (round % 3 == 0 ? 4 : 120);
         std::string bytes(size, 'x');
         for (char& c : bytes) {
-            if (nextRandom() % lineEndEvery == 0) c = "\r\n"[nextRandom() % 2];
+            if (random.next() % lineEndEvery == 0) c = "\r\n"[random.next() % 2];
         }
         ASSERT_EQ(readAllLines(bytes), splitByTheRules(bytes)) << "round " << round;
     }

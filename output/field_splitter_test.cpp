@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_random.h"
+
 namespace {
 
 std::vector<std::string_view> fieldsOf(const FieldTable& table, int count) {
@@ -117,20 +119,18 @@ std::vector<std::string> splitOneByOne(std::string_view line) {
 }
 
 TEST(FieldSplitterTest, RandomLinesAgreeWithFieldByFieldSplitting) {
-    uint64_t state = 99;
-    auto nextRandom = [&state] {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return static_cast<unsigned>(state >> 33);
-    };
+    TestRandom random{99};
     FieldTable table;
     for (int round = 0; round < 5000; ++round) {
         // Short fields, long fields and lines of more than 299 fields.
-        const unsigned kind = nextRandom() % 3;
-        const size_t length = kind == 0 ? nextRandom() % 70 : kind == 1 ? nextRandom() % 1200 : 700;
+        const unsigned kind = random.next() % 3;
+        const size_t length = kind == 0   ? random.next() % 70
+                              : kind == 1 ? random.next() % 1200
+                                          : 700;
         const unsigned commaEvery = kind == 1 ? 300 : kind == 2 ? 2 : 4;
         std::string line(length, 'x');
         for (char& c : line)
-            c = nextRandom() % commaEvery == 0 ? ',' : static_cast<char>('a' + nextRandom() % 3);
+            c = random.next() % commaEvery == 0 ? ',' : static_cast<char>('a' + random.next() % 3);
         const std::vector<std::string> expected = splitOneByOne(line);
         const int count = splitFields(table, ',', line);
         if (line.empty()) {

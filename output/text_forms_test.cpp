@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_random.h"
+
 namespace {
 
 struct ReplaceCase {
@@ -131,17 +133,13 @@ namespace {
 // position of a marker relative to the 16-byte blocks: random lines over the bytes
 // that matter, compared with replace all, both copied and in place.
 TEST(TextFormsTest, BlockwiseFormsEqualPlainReplacement) {
-    uint64_t state = 12345;
-    auto nextRandom = [&state] {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return static_cast<unsigned>(state >> 33);
-    };
+    TestRandom random{12345};
     // Pieces that make runs of one, two and more dashes between other bytes.
     const std::string_view pieces[] = {"--", "--", ",", ",--", ".", "a", "12", "-", "---", ";"};
     for (int round = 0; round < 20000; ++round) {
         std::string line;
-        const unsigned count = nextRandom() % 40;
-        for (unsigned p = 0; p < count; ++p) line += pieces[nextRandom() % std::size(pieces)];
+        const unsigned count = random.next() % 40;
+        for (unsigned p = 0; p < count; ++p) line += pieces[random.next() % std::size(pieces)];
 
         const std::string withoutMarkers = replaceAll(line, "--", "");
         std::string copied(line.size() + kEmptyMarkerSlack, '?');

@@ -3,16 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_random.h"
+
 namespace {
 
 TEST(WswinValueCache, GivesWhatConvertingGives) {
     // Many texts per unit, so that entries are filled, hit and replaced by others that
     // fall into the same place; long texts and long results bypass the table.
-    uint64_t state = 7;
-    auto nextRandom = [&state] {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return static_cast<unsigned>(state >> 33);
-    };
+    TestRandom random{7};
     const std::string_view pieces[] = {"1", "2", "9", "0", ".", "-", "--", "e", "5", " ", "x"};
     for (bool empty : {false, true}) {
         WswinValueCache cache;
@@ -20,10 +18,10 @@ TEST(WswinValueCache, GivesWhatConvertingGives) {
         std::string direct;
         for (int round = 0; round < 200000; ++round) {
             const WswinUnit unit =
-                static_cast<WswinUnit>(nextRandom() % (kWswinUnitTable.size() + 1));
+                static_cast<WswinUnit>(random.next() % (kWswinUnitTable.size() + 1));
             std::string text;
-            const unsigned length = nextRandom() % 3 == 0 ? nextRandom() % 30 : nextRandom() % 6;
-            for (unsigned p = 0; p < length; ++p) text += pieces[nextRandom() % std::size(pieces)];
+            const unsigned length = random.next() % 3 == 0 ? random.next() % 30 : random.next() % 6;
+            for (unsigned p = 0; p < length; ++p) text += pieces[random.next() % std::size(pieces)];
             direct.clear();
             appendWswinValue(unit, text, empty, direct);
             const char* end = writeCachedWswinValue(cache, unit, text, empty, cached);
