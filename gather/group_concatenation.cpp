@@ -92,6 +92,7 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
                 continue;
             }
             if (settings.empty) {
+                static_assert(kLineReadablePast >= kEmptyMarkerSlack);
                 char* room = lineSpace(groupFile, line.size() + kEmptyMarkerSlack);
                 commitLine(groupFile, copyWithoutEmptyMarkers(line.data(), line.size(), room));
             } else {

@@ -19,11 +19,8 @@ namespace {
 
 constexpr size_t kReadBlockSize = 256 * 1024;
 
-// The buffer holds this much beyond its capacity, so that a scan can read whole blocks.
-constexpr size_t kScanPadding = 32;
-
 std::unique_ptr<char[]> newBuffer(size_t capacity) {
-    return std::unique_ptr<char[]>(new char[capacity + kScanPadding]);
+    return std::unique_ptr<char[]>(new char[capacity + kLineReadablePast]);
 }
 
 // A mask with one bit for each of the 32 bytes at p that is CR or LF.

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// Bytes that stay readable after the end of every line handed out (their content is
+// unspecified), so that block-wise scans may read past a line.
+inline constexpr size_t kLineReadablePast = 32;
+
 // Reads in large blocks and hands out each line as a view into its own buffer,
 // so that looking at a line copies nothing.
 struct LineReader {

@@ -169,7 +169,7 @@ void runMergePhase(RunContext& run) {
         // The line is put together in the merged file's buffer and changed there.
         char* merged;
         if (settings.empty) {
-            line.resize(size);
+            line.resize(size + kEmptyMarkerSlack);  // the copy reads whole blocks
             copyPieces(pieces, line.data());
             merged = lineSpace(files.merged, size + kEmptyMarkerSlack);
             size = copyWithoutEmptyMarkers(line.data(), size, merged);

@@ -1,6 +1,7 @@
 // Replace all and the text forms of written lines.
 #include "output/text_forms.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -64,19 +65,22 @@ size_t removeEmptyMarkersInPlace(char* text, size_t size) {
 #if defined(__SSE2__)
 namespace {
 
-// One step of the block-wise empty-marker rule at in[i]: moves i past the sixteen bytes
-// there (or seventeen, when the last marker reaches into the next block) and k past the
-// bytes written for them. Reads in[i] to in[i + 31]; writes out[k] to out[k + 15].
-// Where every run of dashes starting in the block is at most two long, each "--" is a
-// marker of its own and the bytes between markers move as sixteen-byte pieces. A block
-// where a longer run starts goes byte by byte, since which of its dashes pair up depends
-// on where the run began. The two bytes after the block show runs that reach past it.
-inline void removeMarkersOfBlock(const char* in, size_t& i, char* out, size_t& k) {
+// One step of the block-wise empty-marker rule at in[i], for a text of `size` bytes: moves
+// i past the sixteen bytes there (or seventeen, when the last marker reaches into the next
+// block) and k past the bytes written for them, counting bytes beyond the text as kept.
+// Reads in[i] to in[i + 31]; writes out[k] to out[k + 15]. Bytes beyond the text count as
+// no dashes. Where every run of dashes starting in the block is at most two long, each
+// "--" is a marker of its own and the bytes between markers move as sixteen-byte pieces.
+// A block where a longer run starts goes byte by byte, since which of its dashes pair up
+// depends on where the run began. The two bytes after the block show runs that reach past
+// it.
+inline void removeMarkersOfBlock(const char* in, size_t size, size_t& i, char* out, size_t& k) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const unsigned dashes =
+    unsigned dashes =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('-')))) |
         static_cast<unsigned>(in[i + 16] == '-') << 16 |
         static_cast<unsigned>(in[i + 17] == '-') << 17;
+    if (size - i < 18) dashes &= (1u << (size - i)) - 1;
     unsigned pairs = dashes & (dashes >> 1) & 0xFFFFu;
     if (pairs == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), block);
@@ -85,9 +89,9 @@ inline void removeMarkersOfBlock(const char* in, size_t& i, char* out, size_t& k
         return;
     }
     if ((pairs & (dashes >> 2)) != 0) {
-        const size_t blockEnd = i + 16;
+        const size_t blockEnd = std::min(i + 16, size);
         while (i < blockEnd) {
-            if (in[i] == '-' && in[i + 1] == '-') {
+            if (in[i] == '-' && i + 1 < size && in[i + 1] == '-') {
                 i += 2;
             } else {
                 out[k++] = in[i++];
@@ -120,15 +124,9 @@ size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out) {
 #if defined(__SSE2__)
     size_t i = 0;
     size_t k = 0;
-    while (i + 32 <= size) removeMarkersOfBlock(in, i, out, k);
-    // The last bytes go through the same steps from a copy padded with bytes that are
-    // no dashes; the padding is kept by the rule, so it is simply not counted.
-    char tail[64] = {};
-    const size_t rest = size - i;
-    std::memcpy(tail, in + i, rest);
-    size_t j = 0;
-    while (j < rest) removeMarkersOfBlock(tail, j, out, k);
-    return k - (j - rest);
+    while (i < size) removeMarkersOfBlock(in, size, i, out, k);
+    // The last block may have run past the text: those bytes were counted as kept.
+    return k - (i - size);
 #else
     return copyWithoutEmptyMarkersByteWise(in, size, out);
 #endif
@@ -153,12 +151,6 @@ void copyExcelForm(const char* in, size_t size, char* out) {
         char c = in[i];
         out[i] = c == ',' ? ';' : c == '.' ? ',' : c;
     }
-}
-
-void appendWithoutEmptyMarkers(std::string_view line, std::string& out) {
-    const size_t before = out.size();
-    out.resize(before + line.size() + kEmptyMarkerSlack);
-    out.resize(before + copyWithoutEmptyMarkers(line.data(), line.size(), out.data() + before));
 }
 
 void removeEmptyMarkers(std::string& line) {

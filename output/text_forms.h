@@ -48,12 +48,13 @@ void replaceAll(std::string_view text, std::string_view pattern, std::string_vie
 std::string replaceAll(std::string_view text, std::string_view pattern,
                        std::string_view substitute);
 
-// Room that copyWithoutEmptyMarkers may write beyond its result.
-inline constexpr size_t kEmptyMarkerSlack = 16;
+// Bytes beyond its text that copyWithoutEmptyMarkers may read, and beyond its result that
+// it may write: it moves whole blocks.
+inline constexpr size_t kEmptyMarkerSlack = 32;
 
-// Copies size bytes from in to out with every "--" removed and returns the bytes
-// written. out must not overlap in and must have room for size + kEmptyMarkerSlack
-// bytes: the copy moves whole blocks and may write past its result.
+// Copies size bytes from in to out with every "--" removed and returns the bytes written.
+// in must be readable, and out writable, for size + kEmptyMarkerSlack bytes, and the two
+// must not overlap.
 size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out);
 
 // The same within text itself, one byte at a time; returns the new size.
@@ -61,9 +62,6 @@ size_t removeEmptyMarkersInPlace(char* text, size_t size);
 
 // Copies size bytes from in to out in the Excel form; out may be in itself.
 void copyExcelForm(const char* in, size_t size, char* out);
-
-// Appends line to out with every "--" removed (the empty-marker rule), in one pass.
-void appendWithoutEmptyMarkers(std::string_view line, std::string& out);
 
 // Removes every "--" from line, in place, in one pass.
 void removeEmptyMarkers(std::string& line);

@@ -7,6 +7,16 @@
 
 namespace {
 
+// The block-wise copy on a text followed by bytes that it may read but must ignore: dashes,
+// which would pair with the text's last dash if they were read as part of it.
+std::string copiedWithoutEmptyMarkers(std::string_view text) {
+    std::string padded(text);
+    padded.append(kEmptyMarkerSlack, '-');
+    std::string out(text.size() + kEmptyMarkerSlack, '?');
+    out.resize(copyWithoutEmptyMarkers(padded.data(), text.size(), out.data()));
+    return out;
+}
+
 struct ReplaceCase {
     std::string_view text, pattern, substitute, expected;
 };
@@ -44,9 +54,7 @@ TEST(EmptyMarkerTest, RemovesEveryDoubleHyphenInBothForms) {
         {"no marker", "no marker"},
     };
     for (const auto& [line, expected] : cases) {
-        std::string out = "kept:";
-        appendWithoutEmptyMarkers(line, out);
-        EXPECT_EQ(out, "kept:" + std::string(expected)) << line;
+        EXPECT_EQ(copiedWithoutEmptyMarkers(line), expected) << line;
         std::string inPlace(line);
         removeEmptyMarkers(inPlace);
         EXPECT_EQ(inPlace, expected) << line;
@@ -142,9 +150,7 @@ TEST(TextFormsTest, BlockwiseFormsEqualPlainReplacement) {
         for (unsigned p = 0; p < count; ++p) line += pieces[random.next() % std::size(pieces)];
 
         const std::string withoutMarkers = replaceAll(line, "--", "");
-        std::string copied(line.size() + kEmptyMarkerSlack, '?');
-        copied.resize(copyWithoutEmptyMarkers(line.data(), line.size(), copied.data()));
-        ASSERT_EQ(copied, withoutMarkers) << line;
+        ASSERT_EQ(copiedWithoutEmptyMarkers(line), withoutMarkers) << line;
         std::string inPlace = line;
         removeEmptyMarkers(inPlace);
         ASSERT_EQ(inPlace, withoutMarkers) << line;

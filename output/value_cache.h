@@ -14,7 +14,7 @@
 // A direct-mapped table of (unit, value text) -> WSWin text, for one setting of `empty`.
 // Texts and results too long for an entry are converted every time.
 struct WswinValueCache {
-    static constexpr size_t kEntries = 4096;
+    static constexpr size_t kEntries = 16384;
     static constexpr size_t kMaxText = 20;
     static constexpr size_t kMaxResult = 40;
     struct Entry {
