@@ -7,11 +7,11 @@
 
 namespace {
 
-// The block-wise copy on a text followed by bytes that it may read but must ignore: dashes,
-// which would pair with the text's last dash if they were read as part of it.
+// The block-wise copy on a text followed by bytes that it may read but must ignore:
+// markers and single dashes, which would change the result if they were taken as text.
 std::string copiedWithoutEmptyMarkers(std::string_view text) {
     std::string padded(text);
-    padded.append(kEmptyMarkerSlack, '-');
+    while (padded.size() < text.size() + kEmptyMarkerSlack) padded += "-,--";
     std::string out(text.size() + kEmptyMarkerSlack, '?');
     out.resize(copyWithoutEmptyMarkers(padded.data(), text.size(), out.data()));
     return out;
