@@ -6,7 +6,7 @@ ARGS ?= examples/sdcard out/ -wswin -csv
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean
+.PHONY: all build run test clean test-sanitize fuzz fuzz-smoke
 
 all: build
 
@@ -47,3 +47,33 @@ install: build
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# --- Robustness: sanitizer build and fuzz targets ----------------------------
+# test-sanitize: the whole test suite (unit and end-to-end, the latter running this
+# build's program) under AddressSanitizer and UndefinedBehaviorSanitizer; any report
+# fails the test that met it.
+SANITIZE_BUILD_DIR ?= build-asan
+SANITIZE_CXX ?= g++
+# fuzz: the libFuzzer targets of fuzz/, built by clang++ only on request.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_CXX ?= clang++
+FUZZ_SECONDS ?= 5
+
+test-sanitize:
+	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRATALOOM_WERROR=$(WERROR) \
+		-DSTRATALOOM_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+fuzz:
+	@cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRATALOOM_WERROR=$(WERROR) \
+		-DSTRATALOOM_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_targets
+
+# A short run of every fuzz target from its committed seed corpus.
+fuzz-smoke: fuzz
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+# --- end of robustness block -------------------------------------------------

@@ -1,0 +1,288 @@
+// Fuzz target: a small random station folder, gathered and merged by the whole run,
+// checked against a plain model of group concatenation.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/console.h"
+#include "app/run.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
+#include "gather/group_concatenation.h"
+#include "gather/test_folder.h"
+
+namespace {
+
+struct StationFile {
+    std::string name;
+    std::string orderKey;  // the name as name order compares it
+    std::string bytes;
+};
+
+// Name order compares bytes as unsigned values after turning "A" to "Z" and the
+// Latin-1 capitals 0xC0 to 0xDE (but 0xD7) into their lower-case forms.
+std::string orderKeyOf(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        bool capital =
+            (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7);
+        if (capital) c = static_cast<char>(byte + 0x20);
+    }
+    return key;
+}
+
+// The lines of a file: LF, CR and CR LF end a line; the last line needs no line end.
+std::vector<std::string_view> linesOf(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(bytes.substr(start));
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+std::string withoutEmptyMarkers(std::string_view line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '-' && i + 1 < line.size() && line[i + 1] == '-') {
+            ++i;
+        } else {
+            out.push_back(line[i]);
+        }
+    }
+    return out;
+}
+
+std::string_view timeKeyOf(std::string_view line) {
+    size_t comma = line.find(',');
+    return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);
+}
+
+// What concatenating one group must give.
+struct GroupModel {
+    int64_t read = 0, written = 0, dropped = 0, files = 0;
+    bool created = false;
+    std::string bytes;                   // the group file
+    std::vector<std::string> dataLines;  // its data lines, as written
+};
+
+GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
+    std::sort(files.begin(), files.end(),
+              [](const StationFile* a, const StationFile* b) { return a->orderKey < b->orderKey; });
+    GroupModel model;
+    for (const StationFile* file : files) {
+        std::string_view previousKey;
+        bool first = true;
+        for (std::string_view line : linesOf(file->bytes)) {
+            ++model.read;
+            if (first) {
+                first = false;
+                ++model.files;
+                if (!model.created) {
+                    model.created = true;
+                    model.bytes.append(line).push_back('\n');
+                }
+                continue;
+            }
+            std::string_view key = timeKeyOf(line);
+            if (key == previousKey) {
+                ++model.dropped;
+                continue;
+            }
+            std::string written = empty ? withoutEmptyMarkers(line) : std::string(line);
+            model.bytes.append(written).push_back('\n');
+            model.dataLines.push_back(std::move(written));
+            ++model.written;
+            previousKey = key;
+        }
+    }
+    return model;
+}
+
+void emptyFolder(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(path + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) ::unlink(name.c_str());
+}
+
+std::vector<std::string_view> consoleLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Checks the report line of one group: its counts add up and match the model.
+void checkReportLine(std::string_view line, const GroupModel& model, const std::string& path) {
+    long long read = 0, written = 0, dropped = 0, files = 0;
+    std::string text(line);
+    FUZZ_REQUIRE(std::sscanf(text.c_str(), "r/w %lld/%lld lines with %lld errors in %lld files",
+                             &read, &written, &dropped, &files) == 4,
+                 text);
+    FUZZ_REQUIRE(read == files + written + dropped, text);
+    FUZZ_REQUIRE(read == model.read && written == model.written && dropped == model.dropped &&
+                     files == model.files,
+                 text + " for " + path);
+}
+
+std::string excelForm(std::string_view line) {
+    std::string out(line);
+    for (char& c : out) {
+        if (c == ',') {
+            c = ';';
+        } else if (c == '.') {
+            c = ',';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    const std::string indir = fuzzFolder() + "/in/";
+    const std::string outdir = fuzzFolder() + "/out/";
+    ::mkdir(indir.c_str(), 0755);
+    ::mkdir(outdir.c_str(), 0755);
+    emptyFolder(fuzzFolder() + "/in");
+    emptyFolder(fuzzFolder() + "/out");
+
+    const uint8_t switches = input.ConsumeIntegral<uint8_t>();
+    const bool empty = switches & 1;
+    const bool csv = switches & 2;
+    std::vector<std::string> arguments = {indir, outdir + "m.csv"};
+    if (empty) arguments.push_back("-empty");
+    if (csv) arguments.push_back("-csv");
+    if (switches & 4) arguments.push_back("-debug");
+    if (switches & 8) arguments.push_back("-wswin");
+    if (switches & 16) arguments.push_back("-ansi");
+    if (switches & 32) arguments.push_back("-ascii");
+
+    // The station files: names from the group patterns with any byte but "/" and NUL
+    // for each "?"; of names equal in name order only the first is made.
+    std::vector<StationFile> stationFiles;
+    std::array<std::vector<const StationFile*>, kInputGroups.size()> filesOfGroup;
+    std::vector<size_t> groupOfFile;
+    const int fileCount = input.ConsumeIntegralInRange(0, 12);
+    stationFiles.reserve(static_cast<size_t>(fileCount));
+    for (int i = 0; i < fileCount && input.remaining_bytes() > 0; ++i) {
+        const size_t group = input.ConsumeIntegralInRange<size_t>(0, kInputGroups.size() - 1);
+        std::string name(kInputGroups[group].namePattern);
+        for (char& c : name) {
+            if (c != '?') continue;
+            c = input.ConsumeIntegral<char>();
+            if (c == '/' || c == '\0') c = 'x';
+        }
+        StationFile file{name, orderKeyOf(name), input.ConsumeRandomLengthString(1 << 16)};
+        bool taken =
+            std::any_of(stationFiles.begin(), stationFiles.end(),
+                        [&](const StationFile& other) { return other.orderKey == file.orderKey; });
+        if (taken) continue;
+        writeWholeFile(indir + file.name, file.bytes);
+        stationFiles.push_back(std::move(file));
+        groupOfFile.push_back(group);
+    }
+    for (size_t i = 0; i < stationFiles.size(); ++i)
+        filesOfGroup[groupOfFile[i]].push_back(&stationFiles[i]);
+
+    std::array<GroupModel, kInputGroups.size()> models;
+    for (size_t group = 0; group < kInputGroups.size(); ++group) {
+        models[group] = modelGroup(filesOfGroup[group], empty);
+    }
+
+    // Without a line in any main file there is no default.csv, and the run would end
+    // on the fatal message for it: gather only.
+    const bool merges = models[0].created;
+    const std::string console = captureConsole([&] {
+        if (merges) {
+            FUZZ_REQUIRE(runStrataloom(arguments) == 0, "the run ends normally");
+        } else {
+            RunSettings settings;
+            settings.indir = indir;
+            settings.outdir = outdir;
+            settings.empty = empty;
+            settings.debug = switches & 4;
+            gatherAllGroups(settings);
+        }
+    });
+
+    // Every group: one report line whose counts add up and match the model, and a
+    // group file that holds every data line but the dropped ones.
+    const std::vector<std::string_view> lines = consoleLines(console);
+    size_t group = 0;
+    for (std::string_view line : lines) {
+        if (group == kInputGroups.size()) break;
+        const std::string path = outdir + std::string(kInputGroups[group].groupFileName);
+        if (line.substr(0, 4) != "r/w " || !endsWith(line, " files to " + path)) continue;
+        checkReportLine(line, models[group], path);
+        if (models[group].created) {
+            FUZZ_REQUIRE(readWholeFile(path) == models[group].bytes, "group file " + path);
+        } else {
+            FUZZ_REQUIRE(::access(path.c_str(), F_OK) != 0,
+                         "no group file without a line: " + path);
+        }
+        ++group;
+    }
+    FUZZ_REQUIRE(group == kInputGroups.size(),
+                 "eleven report lines\n" + escapedBytes(console, 4000));
+    if (!merges) return 0;
+
+    // The merged file has as many lines as default.csv, and each data line begins with
+    // its default.csv line.
+    const GroupModel& main = models[0];
+    const std::string merged = readWholeFile(outdir + "m.csv");
+    const std::vector<std::string_view> mergedLines = consoleLines(merged);
+    const uint64_t defaultLines = static_cast<uint64_t>(main.written) + 1;
+    FUZZ_REQUIRE(mergedLines.size() == defaultLines && !merged.empty() && merged.back() == '\n',
+                 "merged lines " + std::to_string(mergedLines.size()));
+    for (size_t i = 0; i < main.dataLines.size(); ++i) {
+        const std::string start = csv ? excelForm(main.dataLines[i]) : main.dataLines[i];
+        FUZZ_REQUIRE(mergedLines[i + 1].substr(0, start.size()) == start, escapedBytes(start));
+    }
+    const std::string summaryStart = "Wrote " + std::to_string(defaultLines) + " lines with ";
+    FUZZ_REQUIRE(std::any_of(lines.begin(), lines.end(),
+                             [&](std::string_view line) {
+                                 return line.substr(0, summaryStart.size()) == summaryStart;
+                             }),
+                 "summary line with " + std::to_string(defaultLines) + " lines");
+    if (switches & 8) {
+        const std::string wswin = readWholeFile(outdir + "WSWin-m.csv");
+        FUZZ_REQUIRE(consoleLines(wswin).size() == defaultLines, "one WSWin line per merged line");
+    }
+    return 0;
+}
