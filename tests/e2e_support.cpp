@@ -3,12 +3,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -86,13 +89,17 @@ RunResult runExecutable(const std::string& executable, const std::vector<std::st
     RunResult result;
     drainPipes(outPipe[0], errPipe[0], result.output, result.errors);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peakMemoryKb = usage.ru_maxrss;
     return result;
 }
 
 RunResult runProgram(const std::vector<std::string>& arguments, const std::string& workingDir) {
-    return runExecutable(STRATALOOM_BINARY, arguments, workingDir);
+    RunResult result = runExecutable(STRATALOOM_BINARY, arguments, workingDir);
+    EXPECT_EQ(result.errors, "") << "the program wrote to standard error";
+    return result;
 }
 
 int runProgramWithClosedOutput(const std::vector<std::string>& arguments,
@@ -173,4 +180,81 @@ std::vector<std::string> outputLines(const std::string& output) {
         start = end + 1;
     }
     return lines;
+}
+
+long countLines(const std::string& bytes) {
+    long lines = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') {
+            ++lines;
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        }
+    }
+    bool lastLineOpen = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+    return lines + (lastLineOpen ? 1 : 0);
+}
+
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The line count of a file that the run reports; fails the test when it is missing.
+long linesOfReportedFile(const std::string& path) {
+    if (!pathExists(path)) {
+        ADD_FAILURE() << "missing " << path;
+        return -1;
+    }
+    return countLines(readFile(path));
+}
+
+}  // namespace
+
+void expectRunInvariants(const std::string& outdir, const RunResult& run) {
+    const std::string folder = outdir.empty() || outdir.back() == '/' ? outdir : outdir + "/";
+    long long summaryLines = -1;
+    for (const std::string& line : outputLines(run.output)) {
+        long long read = 0, written = 0, dropped = 0, files = 0;
+        int pathStart = 0;
+        if (std::sscanf(line.c_str(), "r/w %lld/%lld lines with %lld errors in %lld files to %n",
+                        &read, &written, &dropped, &files, &pathStart) == 4 &&
+            pathStart > 0) {
+            EXPECT_EQ(read, files + written + dropped) << line;
+            // A group without a line leaves its group file as it was.
+            if (files > 0) {
+                EXPECT_EQ(linesOfReportedFile(folder + fileNameOf(line.substr(pathStart))),
+                          written + 1)
+                    << line;
+            }
+            continue;
+        }
+        long long count = 0;
+        int fieldsStart = 0;
+        if (std::sscanf(line.c_str(), "Wrote %lld lines with %n", &count, &fieldsStart) == 1 &&
+            fieldsStart > 0) {
+            summaryLines = count;
+            EXPECT_EQ(linesOfReportedFile(folder + "default.csv"), count) << line;
+            // "... fields to " + path + " with " + errors + " errors."
+            const size_t to = line.find(" fields to ");
+            const size_t with = line.rfind(" with ");
+            ASSERT_NE(to, std::string::npos) << line;
+            const std::string merged = folder + fileNameOf(line.substr(to + 11, with - to - 11));
+            // Without a line in default.csv no merged file is created.
+            if (count > 0) {
+                EXPECT_EQ(linesOfReportedFile(merged), count) << line;
+            }
+            continue;
+        }
+        if (line.rfind("WSWin-File ", 0) == 0) {
+            const size_t with = line.rfind(" with ");
+            ASSERT_NE(with, std::string::npos) << line;
+            EXPECT_EQ(std::sscanf(line.c_str() + with, " with %lld lines (", &count), 1) << line;
+            EXPECT_EQ(count, summaryLines) << line;
+            const std::string wswin = folder + fileNameOf(line.substr(11, with - 11));
+            if (count > 0) {
+                EXPECT_EQ(linesOfReportedFile(wswin), count) << line;
+            }
+        }
+    }
 }

@@ -15,15 +15,18 @@ struct TempDir {
 };
 
 struct RunResult {
-    int exitCode = -1;   // -1 when the program ended by a signal
-    std::string output;  // everything written to standard output
-    std::string errors;  // everything written to standard error
+    int exitCode = -1;      // -1 when the program ended by a signal
+    std::string output;     // everything written to standard output
+    std::string errors;     // everything written to standard error
+    long peakMemoryKb = 0;  // the largest resident set the process reached
 };
 
-// Runs build/strataloom with the arguments in workingDir and collects its output.
+// Runs build/strataloom with the arguments in workingDir and collects its output. The
+// program writes nothing to standard error, so anything there (a sanitizer report, say)
+// fails the test.
 RunResult runProgram(const std::vector<std::string>& arguments, const std::string& workingDir);
 
-// Runs any executable the same way.
+// Runs any executable the same way, without the check of standard error.
 RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
                         const std::string& workingDir);
 
@@ -31,6 +34,16 @@ RunResult runExecutable(const std::string& executable, const std::vector<std::st
 // output is piped into a command that has ended); returns the exit code.
 int runProgramWithClosedOutput(const std::vector<std::string>& arguments,
                                const std::string& workingDir);
+
+// Checks what every run must leave behind, from the console lines of a run whose
+// output folder is outdir: for each group report line, read = files + written +
+// dropped, and a group file written by the run holds its header and the written data
+// lines; after the summary line, default.csv, the merged file and (with -wswin) the
+// WSWin file have as many lines as the summary reports.
+void expectRunInvariants(const std::string& outdir, const RunResult& run);
+
+// The number of lines in bytes: LF, CR and CR LF end a line; the last line needs none.
+long countLines(const std::string& bytes);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

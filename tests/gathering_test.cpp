@@ -101,6 +101,7 @@ TEST(GatheringTest, WorkedExampleOfTwoMonths) {
     }
 
     RunResult run = runProgram({indir, outdir, "-wswin", "-csv"}, temp.path);
+    expectRunInvariants(outdir, run);
 
     const std::vector<std::string> expected = {
         "",

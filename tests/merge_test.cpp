@@ -66,6 +66,7 @@ struct MergeRun {
         std::vector<std::string> arguments = {"in", "out/m.csv"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         result = runProgram(arguments, dir.path);
+        expectRunInvariants(dir.path + "/out", result);
         if (pathExists(dir.path + "/out/m.csv")) merged = readFile(dir.path + "/out/m.csv");
     }
 
