@@ -7,6 +7,7 @@
 
 // The line up to and including its first ","; empty when it has none. Any length.
 inline std::string_view timeKeyOf(std::string_view line) {
+    if (line.empty()) return {};  // an empty view may have no address to search from
     const void* comma = std::memchr(line.data(), ',', line.size());
     if (comma == nullptr) return {};
     return line.substr(0, static_cast<size_t>(static_cast<const char*>(comma) - line.data()) + 1);
@@ -37,5 +38,6 @@ inline bool sameTimeKey(std::string_view a, std::string_view b) {
         }
         return x == 0;
     }
-    return std::memcmp(p, q, n) == 0;
+    // The key of a line without a comma has no bytes at all, not even an address.
+    return n == 0 || std::memcmp(p, q, n) == 0;
 }

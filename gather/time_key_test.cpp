@@ -32,4 +32,15 @@ TEST(TimeKey, ComparisonFindsADifferenceAtEveryPosition) {
     }
 }
 
+TEST(TimeKey, EmptyViewsWithoutAnAddress) {
+    // An empty line, as the reader hands it out at the end of a side file, may be a view
+    // without an address; so is the key of a line without a comma. The key kept from an
+    // earlier line is an empty string. All of them stand for "no key".
+    EXPECT_EQ(timeKeyOf(std::string_view()), "");
+    const std::string kept;
+    EXPECT_TRUE(sameTimeKey(timeKeyOf("no comma"), kept));
+    EXPECT_TRUE(sameTimeKey(std::string_view(), std::string_view()));
+    EXPECT_FALSE(sameTimeKey(std::string_view(), ","));
+}
+
 }  // namespace
