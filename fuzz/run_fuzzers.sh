@@ -22,6 +22,6 @@ for binary in "$build_dir"/*_fuzz; do
         status=1
         continue
     fi
-    echo "fuzz target $name: $(grep -E '^#[0-9]+ +DONE' "$scratch/$name.log" | tail -n 1)"
+    echo "fuzz target $name: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$scratch/$name.log" | tail -n 1)"
 done
 exit $status

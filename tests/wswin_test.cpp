@@ -96,6 +96,7 @@ struct WswinRun {
         std::vector<std::string> arguments = {"in", "out/m.csv", "-wswin"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         result = runProgram(arguments, dir.path);
+        expectRunInvariants(dir.path + "/out", result);
         if (pathExists(dir.path + "/out/WSWin-m.csv"))
             rows = readFile(dir.path + "/out/WSWin-m.csv");
         if (pathExists(dir.path + "/out/m.csv")) merged = readFile(dir.path + "/out/m.csv");
