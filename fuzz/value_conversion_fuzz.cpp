@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_check.h"
 #include "output/number_reader.h"
 #include "output/number_writer.h"
+#include "output/value_cache.h"
 #include "output/value_conversion.h"
 
 namespace {
@@ -152,6 +153,16 @@ void checkConversion(WswinUnit unit, std::string_view valueText, bool empty) {
     appendWswinValue(unit, valueText, empty, out);
     FUZZ_REQUIRE(out.compare(0, 5, "kept:") == 0, out);
     const std::string_view result = std::string_view(out).substr(5);
+    FUZZ_REQUIRE(result.size() <= kMaxWswinValueText, escapedBytes(valueText));
+
+    // The remembered conversion, first met and then looked up, writes the same bytes.
+    static WswinValueCache caches[2];  // one for each setting of empty
+    for (int time = 0; time < 2; ++time) {
+        char cached[kMaxWswinValueText];
+        const char* end = writeCachedWswinValue(caches[empty], unit, valueText, empty, cached);
+        FUZZ_REQUIRE(std::string_view(cached, static_cast<size_t>(end - cached)) == result,
+                     escapedBytes(valueText));
+    }
     if (unit == WswinUnit::none) {
         // Passed through: every "--" removed with empty, every "." a ",".
         std::string expected;
