@@ -112,6 +112,7 @@ using MergedPieces = std::array<std::string_view, 11>;
 // Copies the pieces one after the other to out and returns the end.
 char* copyPieces(const MergedPieces& pieces, char* out) {
     for (std::string_view piece : pieces) {
+        if (piece.empty()) continue;  // the line at a side file's end has no address
         std::memcpy(out, piece.data(), piece.size());
         out += piece.size();
     }

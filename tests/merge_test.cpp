@@ -385,4 +385,15 @@ TEST(Merge, MergedFileThatCannotBeCreated) {
     EXPECT_EQ(lines.back(), "Cannot write file out/m.csv!\a");
 }
 
+TEST(Merge, DefaultLineWithoutCommaMeetsTheEndOfSpecialCsv) {
+    // special.csv holds only its header, so its line for the data line is the empty line
+    // at its end; its empty key equals that of a default line without a comma, and the
+    // section is that empty line.
+    MergeRun run(Files{{"default.csv", "Time,A\nno comma\n"}, {"special.csv", "Time,S\n"}});
+    EXPECT_EQ(run.result.exitCode, 0);
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "no comma" + fills(32) + fills(8));
+}
+
 }  // namespace
