@@ -24,8 +24,11 @@ char* writeCachedWswinValue(WswinValueCache& cache, WswinUnit unit, std::string_
     WswinValueCache::Entry* entry = nullptr;
     if (valueText.size() <= WswinValueCache::kMaxText) {
         entry = &(*cache.entries)[slotOf(unit, valueText)];
+        // A field beyond the end of a short line is a view without an address: no
+        // memcmp or memcpy may be given it, even for zero bytes.
         if (entry->unit == unit && entry->textLength == valueText.size() &&
-            std::memcmp(entry->text, valueText.data(), valueText.size()) == 0) {
+            (valueText.empty() ||
+             std::memcmp(entry->text, valueText.data(), valueText.size()) == 0)) {
             std::memcpy(out, entry->result, entry->resultLength);
             return out + entry->resultLength;
         }
@@ -36,7 +39,7 @@ char* writeCachedWswinValue(WswinValueCache& cache, WswinUnit unit, std::string_
     if (entry != nullptr && cache.converted.size() <= WswinValueCache::kMaxResult) {
         entry->unit = unit;
         entry->textLength = static_cast<uint8_t>(valueText.size());
-        std::memcpy(entry->text, valueText.data(), valueText.size());
+        if (!valueText.empty()) std::memcpy(entry->text, valueText.data(), valueText.size());
         entry->resultLength = static_cast<uint8_t>(cache.converted.size());
         std::memcpy(entry->result, cache.converted.data(), cache.converted.size());
     }

@@ -42,4 +42,14 @@ TEST(WswinValueCache, SameTextUnderAnotherUnitIsNotConfused) {
     EXPECT_EQ(std::string_view(out, static_cast<size_t>(end - out)), "20,0;109,4;20,0");
 }
 
+TEST(WswinValueCache, FieldBeyondTheEndOfAShortLine) {
+    // Such a field is an empty view without an address; it is remembered and found again
+    // like any empty text.
+    WswinValueCache cache;
+    char out[2 * kMaxWswinValueText];
+    char* end = writeCachedWswinValue(cache, WswinUnit::fahrenheit, std::string_view(), false, out);
+    end = writeCachedWswinValue(cache, WswinUnit::fahrenheit, std::string_view(), false, end);
+    EXPECT_EQ(std::string_view(out, static_cast<size_t>(end - out)), "----");
+}
+
 }  // namespace
