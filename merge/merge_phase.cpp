@@ -167,16 +167,16 @@ void runMergePhase(RunContext& run) {
         size_t size = 0;
         for (std::string_view piece : pieces) size += piece.size();
 
-        // The line is put together in the merged file's buffer and changed there.
-        char* merged;
-        if (settings.empty) {
+        // The line is put together in the merged file's buffer and changed there. With
+        // the empty-marker rule, gathered lines and fills hold no marker any more, so the
+        // line is only copied once more when one stands in it after all (a group file left
+        // by an earlier run, or two pieces that meet in a "--").
+        char* merged = lineSpace(files.merged, size + kEmptyMarkerSlack);
+        copyPieces(pieces, merged);
+        if (settings.empty && containsEmptyMarker(merged, size)) {
+            line.assign(merged, size);
             line.resize(size + kEmptyMarkerSlack);  // the copy reads whole blocks
-            copyPieces(pieces, line.data());
-            merged = lineSpace(files.merged, size + kEmptyMarkerSlack);
             size = copyWithoutEmptyMarkers(line.data(), size, merged);
-        } else {
-            merged = lineSpace(files.merged, size);
-            copyPieces(pieces, merged);
         }
         if (settings.wswin) writeWswinRow(run, std::string_view(merged, size));
         if (settings.csv) copyExcelForm(merged, size, merged);

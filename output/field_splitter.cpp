@@ -24,43 +24,37 @@ inline unsigned separatorMask(const char* text, char separator) {
 #endif
 }
 
-// Stores the fields of text[0, size) in the slots from slot on and returns the slot of
-// the last field stored: a separator at the very end gives no empty last field, and no
-// field comes after lastSlot. text must be readable for a block beyond size.
-FieldTable::Slot* storeFields(const char* text, size_t size, char separator, FieldTable::Slot* slot,
-                              FieldTable::Slot* lastSlot) {
-    size_t start = 0;
-    for (size_t scan = 0; scan < size; scan += kBlock) {
-        unsigned mask = separatorMask(text + scan, separator);
-        if (size - scan < kBlock) mask &= (1u << (size - scan)) - 1;  // not the padding
-        while (mask != 0) {
-            const size_t found = scan + static_cast<size_t>(__builtin_ctz(mask));
-            mask &= mask - 1;
-            *slot = {start, std::min(found - start, kMaxFieldLength)};
-            if (found + 1 == size || slot == lastSlot) return slot;
-            ++slot;
-            start = found + 1;
-        }
-    }
-    *slot = {start, std::min(size - start, kMaxFieldLength)};
-    return slot;
-}
-
 }  // namespace
 
 int splitFields(FieldTable& table, char separator, std::string_view line) {
     if (line.empty()) return 0;
     // The copy carries a block of padding, so that whole blocks can be read up to its end.
+    const size_t size = line.size();
     table.line.assign(line);
     table.line.append(kBlock, '\0');
-    const FieldTable::Slot* last =
-        storeFields(table.line.data(), line.size(), separator, table.slots.data() + 1,
-                    table.slots.data() + kMaxFields);
-    const int number = static_cast<int>(last - table.slots.data());
-    // Slots above the new count still hold fields of an earlier, longer line.
-    for (int stale = number + 1; stale <= table.count; ++stale) {
-        table.slots[static_cast<size_t>(stale)] = {};
+    table.size = size;
+    const char* text = table.line.data();
+
+    // Every separator is counted; the places of the first 299 are kept, which bound the
+    // first 299 fields.
+    size_t separators = 0;
+    size_t lastSeparator = SIZE_MAX;
+    for (size_t scan = 0; scan < size; scan += kBlock) {
+        unsigned mask = separatorMask(text + scan, separator);
+        if (size - scan < kBlock) mask &= (1u << (size - scan)) - 1;  // not the padding
+        while (mask != 0) {
+            lastSeparator = scan + static_cast<size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (separators < static_cast<size_t>(kMaxFields)) {
+                table.separators[++separators] = lastSeparator;
+            } else {
+                ++separators;
+            }
+        }
     }
-    table.count = number;
-    return number;
+    // A separator at the very end gives no empty last field.
+    const size_t fields = lastSeparator == size - 1 ? separators : separators + 1;
+    table.stored = static_cast<int>(std::min(separators, static_cast<size_t>(kMaxFields)));
+    table.count = static_cast<int>(std::min(fields, static_cast<size_t>(kMaxFields)));
+    return table.count;
 }

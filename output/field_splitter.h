@@ -1,6 +1,7 @@
 // The field splitter: one line cut at a separator byte into a fixed table of numbered fields.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -9,29 +10,31 @@
 inline constexpr int kMaxFields = 299;
 inline constexpr size_t kMaxFieldLength = 255;
 
-// Slots 0 to 300; the splitter writes 1..299, while 0 and 300 stay empty. The
-// content is kept until the next split of a non-empty line. The table owns a copy of
-// the split line and holds each field as a place in it, so that a split allocates
-// nothing once the copy has grown to the longest line, and the table may be copied.
+// Fields 1 to 299 of the last non-empty line split; reading any other number gives an
+// empty field. The content is kept until the next split of a non-empty line. The table
+// owns a copy of the split line and holds the places of its separators, so that a split
+// allocates nothing once the copy has grown to the longest line, and the table may be
+// copied.
 struct FieldTable {
-    struct Slot {
-        size_t start = 0;
-        size_t length = 0;  // at most kMaxFieldLength
-    };
     std::string line;
-    std::array<Slot, kMaxFields + 2> slots{};
-    int count = 0;  // fields stored by the last split of a non-empty line
+    size_t size = 0;  // of the line; the copy carries padding after it
+    // separators[n] is the place of the separator after field n, for n = 1 .. stored.
+    std::array<size_t, kMaxFields + 1> separators{};
+    int stored = 0;
+    int count = 0;  // fields of the last split of a non-empty line
 };
 
 // Splits line at separator into table; returns the count (0 for an empty line,
-// which leaves the table as it was). A field longer than 255 bytes is stored as its
-// first 255 bytes; fields after the 299th are neither stored nor counted; a
+// which leaves the table as it was). A field longer than 255 bytes is read as its
+// first 255 bytes; fields after the 299th are neither kept nor counted; a
 // separator at the very end gives no empty last field.
 int splitFields(FieldTable& table, char separator, std::string_view line);
 
 // Field number n (0..300); empty for numbers outside 1..count of the last split.
 inline std::string_view fieldAt(const FieldTable& table, int number) {
     if (number < 1 || number > table.count) return {};
-    const FieldTable::Slot& slot = table.slots[static_cast<size_t>(number)];
-    return std::string_view(table.line.data() + slot.start, slot.length);
+    const size_t n = static_cast<size_t>(number);
+    const size_t start = n == 1 ? 0 : table.separators[n - 1] + 1;
+    const size_t end = number <= table.stored ? table.separators[n] : table.size;
+    return std::string_view(table.line.data() + start, std::min(end - start, kMaxFieldLength));
 }

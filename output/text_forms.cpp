@@ -120,6 +120,29 @@ inline void removeMarkersOfBlock(const char* in, size_t size, size_t& i, char* o
 }  // namespace
 #endif
 
+bool containsEmptyMarker(const char* text, size_t size) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // A "--" starts at j when the bytes at j and j + 1 are both dashes: compare the block
+    // at i and the block one byte later, and count only starts before the last byte.
+    const __m128i dash = _mm_set1_epi8('-');
+    for (; i + 1 < size; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
+        unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(here, dash), _mm_cmpeq_epi8(next, dash))));
+        if (size - 1 - i < 16) starts &= (1u << (size - 1 - i)) - 1;
+        if (starts != 0) return true;
+    }
+    return false;
+#else
+    for (; i + 1 < size; ++i) {
+        if (text[i] == '-' && text[i + 1] == '-') return true;
+    }
+    return false;
+#endif
+}
+
 size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out) {
 #if defined(__SSE2__)
     size_t i = 0;

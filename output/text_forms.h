@@ -57,6 +57,10 @@ inline constexpr size_t kEmptyMarkerSlack = 32;
 // must not overlap.
 size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out);
 
+// True when "--" stands anywhere in text. text must be readable for size +
+// kEmptyMarkerSlack bytes.
+bool containsEmptyMarker(const char* text, size_t size);
+
 // The same within text itself, one byte at a time; returns the new size.
 size_t removeEmptyMarkersInPlace(char* text, size_t size);
 

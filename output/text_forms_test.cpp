@@ -17,6 +17,13 @@ std::string copiedWithoutEmptyMarkers(std::string_view text) {
     return out;
 }
 
+// The marker search on a text followed by markers that it may read but must ignore.
+bool markerFound(std::string_view text) {
+    std::string padded(text);
+    while (padded.size() < text.size() + kEmptyMarkerSlack) padded += "--";
+    return containsEmptyMarker(padded.data(), text.size());
+}
+
 struct ReplaceCase {
     std::string_view text, pattern, substitute, expected;
 };
@@ -151,6 +158,7 @@ TEST(TextFormsTest, BlockwiseFormsEqualPlainReplacement) {
 
         const std::string withoutMarkers = replaceAll(line, "--", "");
         ASSERT_EQ(copiedWithoutEmptyMarkers(line), withoutMarkers) << line;
+        ASSERT_EQ(markerFound(line), line.find("--") != std::string::npos) << line;
         std::string inPlace = line;
         removeEmptyMarkers(inPlace);
         ASSERT_EQ(inPlace, withoutMarkers) << line;

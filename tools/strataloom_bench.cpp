@@ -4,6 +4,7 @@
 // that a busy neighbour on the machine slows all of them alike; ratios to the baseline
 // measured in the same run are the figures to compare.
 #include <dirent.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,6 +63,12 @@ Measurement runTimed(const std::vector<std::string>& argv) {
     pid_t child = fork();
     if (child < 0) fail("fork failed");
     if (child == 0) {
+        // Every contender runs on one CPU: on this shared virtual machine a run that the
+        // scheduler moved between CPUs took up to 60 % longer, which swamped the figures.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        sched_setaffinity(0, sizeof one, &one);
         if (!freopen("/dev/null", "w", stdout)) _exit(126);
         execv(args[0], args.data());
         _exit(127);
@@ -187,8 +194,8 @@ int main(int argc, char** argv) {
     o.makeSdcard = absolute(o.makeSdcard);
     o.dataDir = absolute(o.dataDir);
 
-    std::printf("%-5s %-38s %9s %9s %7s %10s\n", "size", "run", "median s", "MB/s", "ratio",
-                "peak MiB");
+    std::printf("%-5s %-40s %9s %13s %8s %6s %9s\n", "size", "run", "median s", "min-max s", "MB/s",
+                "ratio", "peak MiB");
     for (int years : o.years) {
         std::string metric = ensureFolder(o, years, false);
         std::string imperial = ensureFolder(o, years, true);
@@ -215,6 +222,9 @@ int main(int argc, char** argv) {
             for (Contender& c : contenders) {
                 runOrFail({"/bin/rm", "-rf", work});
                 runOrFail({"/bin/mkdir", "-p", work});
+                // Every run starts without dirty pages of earlier runs, so that no run pays
+                // for writing back another one's output.
+                runOrFail({"/bin/sync"});
                 std::vector<std::string> argv;
                 if (c.baseline) {
                     argv = baselineCommand(c.folder, work);
@@ -235,8 +245,12 @@ int main(int argc, char** argv) {
             double megabytes = folderMegabytes(c.folder);
             std::string peak =
                 c.baseline ? "-" : std::to_string(c.maxResidentKiB / 1024.0).substr(0, 5);
-            std::printf("%-5s %-38s %9.3f %9.1f %7.2f %10s\n",
-                        (std::to_string(years) + "y").c_str(), c.label.c_str(), seconds,
+            char spread[40];
+            std::snprintf(spread, sizeof spread, "%.3f-%.3f",
+                          *std::min_element(c.seconds.begin(), c.seconds.end()),
+                          *std::max_element(c.seconds.begin(), c.seconds.end()));
+            std::printf("%-5s %-40s %9.3f %13s %8.1f %6.2f %9s\n",
+                        (std::to_string(years) + "y").c_str(), c.label.c_str(), seconds, spread,
                         megabytes / seconds, seconds / median(base.seconds), peak.c_str());
         }
     }
