@@ -67,14 +67,7 @@ void writeBytes(LineWriter& writer, std::string_view bytes) {
     writer.used += bytes.size();
 }
 
-void writeLine(LineWriter& writer, std::string_view line) {
-    if (line.size() < writer.capacity - writer.used) {
-        char* out = writer.buffer.get() + writer.used;
-        std::memcpy(out, line.data(), line.size());
-        out[line.size()] = '\n';
-        writer.used += line.size() + 1;
-        return;
-    }
+void writeLineTheLongWay(LineWriter& writer, std::string_view line) {
     writeBytes(writer, line);
     writeBytes(writer, "\n");
 }

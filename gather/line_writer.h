@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,8 +26,18 @@ bool createLineWriter(LineWriter& writer, const std::string& path);
 // Appends bytes without a line end; for a line assembled from pieces.
 void writeBytes(LineWriter& writer, std::string_view bytes);
 
-// Appends one line and its LF.
-void writeLine(LineWriter& writer, std::string_view line);
+// Appends one line and its LF; a line that does not fit the room left goes the long way.
+void writeLineTheLongWay(LineWriter& writer, std::string_view line);
+inline void writeLine(LineWriter& writer, std::string_view line) {
+    if (line.size() >= writer.capacity - writer.used) {
+        writeLineTheLongWay(writer, line);
+        return;
+    }
+    char* out = writer.buffer.get() + writer.used;
+    if (!line.empty()) std::memcpy(out, line.data(), line.size());
+    out[line.size()] = '\n';
+    writer.used += line.size() + 1;
+}
 
 // Room at the end of the buffer for a line of at most maxBytes bytes and its LF, so
 // that a line can be written in place by a transforming copy. The buffer is written
