@@ -156,10 +156,15 @@ void checkConversion(WswinUnit unit, std::string_view valueText, bool empty) {
     FUZZ_REQUIRE(result.size() <= kMaxWswinValueText, escapedBytes(valueText));
 
     // The remembered conversion, first met and then looked up, writes the same bytes.
+    // The table may read past the text, as in a split line; what stands there must not
+    // matter.
     static WswinValueCache caches[2];  // one for each setting of empty
+    std::string padded(valueText);
+    padded.append(kPaddedValueBytes, '.');
+    const std::string_view paddedText(padded.data(), valueText.size());
     for (int time = 0; time < 2; ++time) {
         char cached[kMaxWswinValueText];
-        const char* end = writeCachedWswinValue(caches[empty], unit, valueText, empty, cached);
+        const char* end = writeCachedWswinValue(caches[empty], unit, paddedText, empty, cached);
         FUZZ_REQUIRE(std::string_view(cached, static_cast<size_t>(end - cached)) == result,
                      escapedBytes(valueText));
     }

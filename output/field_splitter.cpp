@@ -28,10 +28,11 @@ inline unsigned separatorMask(const char* text, char separator) {
 
 int splitFields(FieldTable& table, char separator, std::string_view line) {
     if (line.empty()) return 0;
-    // The copy carries a block of padding, so that whole blocks can be read up to its end.
+    // The copy carries padding, so that whole blocks can be read up to its end.
+    static_assert(kFieldReadablePast >= kBlock);
     const size_t size = line.size();
     table.line.assign(line);
-    table.line.append(kBlock, '\0');
+    table.line.append(kFieldReadablePast, '\0');
     table.size = size;
     const char* text = table.line.data();
 

@@ -15,14 +15,16 @@
 // Texts and results too long for an entry are converted every time.
 struct WswinValueCache {
     static constexpr size_t kEntries = 16384;
-    static constexpr size_t kMaxText = 20;
+    static constexpr size_t kMaxText = kPaddedValueBytes;
     static constexpr size_t kMaxResult = 40;
-    struct Entry {
+    // The text is held as its bytes in two words, zero beyond its length, so that it is
+    // hashed and compared without a byte loop; one entry fills one cache line.
+    struct alignas(64) Entry {
+        uint64_t text[2] = {};
         WswinUnit unit = WswinUnit::none;  // none marks an unused entry
         uint8_t textLength = 0;
         uint8_t resultLength = 0;
-        char text[kMaxText];
-        char result[kMaxResult];
+        char result[kMaxResult] = {};
     };
     std::unique_ptr<std::array<Entry, kEntries>> entries =
         std::make_unique<std::array<Entry, kEntries>>();
@@ -30,7 +32,8 @@ struct WswinValueCache {
 };
 
 // Writes exactly what appendWswinValue(unit, valueText, empty, ...) appends to out, which
-// has room for kMaxWswinValueText bytes, and returns its end. A cache must always be used
-// with the same `empty`.
+// has room for kMaxWswinValueText bytes, and returns its end. valueText, unless empty, must
+// be readable for kPaddedValueBytes from its start. A cache must always be used with the
+// same `empty`.
 char* writeCachedWswinValue(WswinValueCache& cache, WswinUnit unit, std::string_view valueText,
                             bool empty, char* out);

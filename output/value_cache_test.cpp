@@ -24,7 +24,13 @@ TEST(WswinValueCache, GivesWhatConvertingGives) {
             for (unsigned p = 0; p < length; ++p) text += pieces[random.next() % std::size(pieces)];
             direct.clear();
             appendWswinValue(unit, text, empty, direct);
-            const char* end = writeCachedWswinValue(cache, unit, text, empty, cached);
+            // The table may read past the text: random bytes there must not matter.
+            std::string padded = text;
+            for (size_t p = 0; p < kPaddedValueBytes; ++p) {
+                padded += static_cast<char>(random.next());
+            }
+            const char* end = writeCachedWswinValue(
+                cache, unit, std::string_view(padded.data(), text.size()), empty, cached);
             ASSERT_EQ(std::string_view(cached, static_cast<size_t>(end - cached)), direct)
                 << "unit " << static_cast<int>(unit) << " text '" << text << "'";
         }
@@ -34,11 +40,12 @@ TEST(WswinValueCache, GivesWhatConvertingGives) {
 TEST(WswinValueCache, SameTextUnderAnotherUnitIsNotConfused) {
     WswinValueCache cache;
     char out[3 * kMaxWswinValueText];
-    char* end = writeCachedWswinValue(cache, WswinUnit::fahrenheit, "68", false, out);
+    const std::string_view text = std::string_view("68.............").substr(0, 2);  // padded
+    char* end = writeCachedWswinValue(cache, WswinUnit::fahrenheit, text, false, out);
     *end++ = ';';
-    end = writeCachedWswinValue(cache, WswinUnit::milesPerHour, "68", false, end);
+    end = writeCachedWswinValue(cache, WswinUnit::milesPerHour, text, false, end);
     *end++ = ';';
-    end = writeCachedWswinValue(cache, WswinUnit::fahrenheit, "68", false, end);
+    end = writeCachedWswinValue(cache, WswinUnit::fahrenheit, text, false, end);
     EXPECT_EQ(std::string_view(out, static_cast<size_t>(end - out)), "20,0;109,4;20,0");
 }
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The units that a column name can carry, in the order their markers are searched.
 enum class WswinUnit {
     none,  // no known marker: the value text is passed through
@@ -81,6 +85,38 @@ inline constexpr size_t kMaxWswinValueText = 512;
 // Writes the WSWin text of a value without a unit to out and returns its end: the text
 // with every "." turned into "," (and every "--" removed with `empty`).
 char* writePassedThroughValue(std::string_view text, bool empty, char* out);
+
+// Bytes that the padded writers of a WSWin row may read from the start of a value text
+// and write from out, whatever the text's length.
+inline constexpr size_t kPaddedValueBytes = 16;
+
+// The same as writePassedThroughValue, for a text that may be read for kPaddedValueBytes
+// from its start and an out with room for that many bytes (and for the text). A text of
+// up to 16 bytes, which is nearly every value, is changed as one block.
+inline char* writePaddedPassedThroughValue(std::string_view text, bool empty, char* out) {
+    const size_t n = text.size();
+    if (n == 0) return out;  // a field beyond the end of a short line has no address
+#if defined(__SSE2__)
+    if (n <= 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+        // "." is 0x2E and "," is 0x2C.
+        const __m128i points = _mm_cmpeq_epi8(block, _mm_set1_epi8('.'));
+        block = _mm_sub_epi8(block, _mm_and_si128(points, _mm_set1_epi8(2)));
+        bool markers = false;
+        if (empty) {
+            const unsigned dashes = static_cast<unsigned>(_mm_movemask_epi8(
+                                        _mm_cmpeq_epi8(block, _mm_set1_epi8('-')))) &
+                                    ((1u << n) - 1);
+            markers = (dashes & (dashes >> 1)) != 0;
+        }
+        if (!markers) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            return out + n;
+        }
+    }
+#endif
+    return writePassedThroughValue(text, empty, out);
+}
 
 // Appends the WSWin text of one value: without a unit the value text itself; otherwise
 // the reading converted and written with the unit's decimals, or the empty marker "--"

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "tests/test_random.h"
 
 namespace {
 
@@ -160,6 +164,45 @@ TEST(ValueConversion, AppendsAndLeavesEarlierBytesAlone) {
     out += ';';
     appendWswinValue(WswinUnit::none, "1.5", false, out);
     EXPECT_EQ(out, "05.01.2023;10:20;20,0;1,5");
+}
+
+TEST(ValueConversion, PassedThroughValueFollowsTheByteRules) {
+    // Texts of every length around the word sizes, from bytes that sit next to "." and
+    // "-" or differ from them only in the top bit. Input and output are held in blocks
+    // of exactly their size, so that the sanitizers see any byte read or written beyond.
+    const char bytes[] = {'.', '-', '1', ',', '/', 'n', '\xAE', '\xAD', '\x0E', '\x2C'};
+    TestRandom random{11};
+    for (int round = 0; round < 20000; ++round) {
+        const size_t length = random.next() % 21;
+        std::vector<char> text(length);
+        for (char& c : text) c = bytes[random.next() % std::size(bytes)];
+        const bool empty = random.next() % 2 == 0;
+        std::string expected;
+        for (size_t i = 0; i < length; ++i) {
+            if (empty && text[i] == '-' && i + 1 < length && text[i + 1] == '-') {
+                ++i;
+            } else {
+                expected += text[i] == '.' ? ',' : text[i];
+            }
+        }
+        std::vector<char> out(length);
+        const char* end =
+            writePassedThroughValue(std::string_view(text.data(), length), empty, out.data());
+        ASSERT_EQ(std::string_view(out.data(), static_cast<size_t>(end - out.data())), expected)
+            << "text '" << std::string_view(text.data(), length) << "' empty " << empty;
+
+        // The padded writer reads and writes a block beyond: what stands there must not
+        // change the result.
+        for (size_t p = 0; p < kPaddedValueBytes; ++p) {
+            text.push_back(bytes[random.next() % std::size(bytes)]);
+        }
+        std::vector<char> paddedOut(std::max(length, kPaddedValueBytes));
+        end = writePaddedPassedThroughValue(std::string_view(text.data(), length), empty,
+                                            paddedOut.data());
+        ASSERT_EQ(std::string_view(paddedOut.data(), static_cast<size_t>(end - paddedOut.data())),
+                  expected)
+            << "padded text '" << std::string_view(text.data(), length) << "' empty " << empty;
+    }
 }
 
 // Cases where plain double arithmetic (strtod, double constants, printf("%.1f") or

@@ -34,11 +34,17 @@ void writeWswinRow(RunContext& run, std::string_view line) {
     char* end = row;
     std::memcpy(end, wswin.dateTime.data(), wswin.dateTime.size());
     end += wswin.dateTime.size();
+    // Fields may be read past their end, and each value has room for more than a block.
+    static_assert(kFieldReadablePast >= kPaddedValueBytes);
+    static_assert(kMaxWswinValueText >= kPaddedValueBytes);
+    const bool empty = run.settings.empty;
     for (size_t column = 0; column < kWswinValueFields.size(); ++column) {
         *end++ = ';';
-        end = writeCachedWswinValue(wswin.convertedValues, wswin.units[column],
-                                    fieldAt(run.dataFields, kWswinValueFields[column]),
-                                    run.settings.empty, end);
+        const std::string_view text = fieldAt(run.dataFields, kWswinValueFields[column]);
+        const WswinUnit unit = wswin.units[column];
+        end = unit == WswinUnit::none
+                  ? writePaddedPassedThroughValue(text, empty, end)
+                  : writeCachedWswinValue(wswin.convertedValues, unit, text, empty, end);
     }
     commitLine(run.files.wswin, static_cast<size_t>(end - row));
 }
