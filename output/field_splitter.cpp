@@ -37,24 +37,30 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
     const char* text = table.line.data();
 
     // Every separator is counted; the places of the first 299 are kept, which bound the
-    // first 299 fields.
+    // first 299 fields. While a whole block of separators still fits, they are kept
+    // without asking.
+    size_t* const places = table.separators.data();  // places[n]: after field n
     size_t separators = 0;
-    size_t lastSeparator = SIZE_MAX;
     for (size_t scan = 0; scan < size; scan += kBlock) {
         unsigned mask = separatorMask(text + scan, separator);
         if (size - scan < kBlock) mask &= (1u << (size - scan)) - 1;  // not the padding
-        while (mask != 0) {
-            lastSeparator = scan + static_cast<size_t>(__builtin_ctz(mask));
-            mask &= mask - 1;
-            if (separators < static_cast<size_t>(kMaxFields)) {
-                table.separators[++separators] = lastSeparator;
-            } else {
-                ++separators;
+        if (separators + kBlock <= static_cast<size_t>(kMaxFields)) {
+            while (mask != 0) {
+                places[++separators] = scan + static_cast<size_t>(__builtin_ctz(mask));
+                mask &= mask - 1;
             }
+            continue;
+        }
+        while (mask != 0) {
+            if (separators < static_cast<size_t>(kMaxFields)) {
+                places[separators + 1] = scan + static_cast<size_t>(__builtin_ctz(mask));
+            }
+            ++separators;
+            mask &= mask - 1;
         }
     }
     // A separator at the very end gives no empty last field.
-    const size_t fields = lastSeparator == size - 1 ? separators : separators + 1;
+    const size_t fields = text[size - 1] == separator ? separators : separators + 1;
     table.stored = static_cast<int>(std::min(separators, static_cast<size_t>(kMaxFields)));
     table.count = static_cast<int>(std::min(fields, static_cast<size_t>(kMaxFields)));
     return table.count;
