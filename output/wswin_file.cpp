@@ -26,7 +26,7 @@ void writeWswinRow(RunContext& run, std::string_view line) {
     run.counts.wswinFieldCount = splitFields(run.dataFields, ',', line);
     WswinState& wswin = run.wswin;
     wswin.dateTime.clear();
-    appendWswinDateTime(fieldAt(run.dataFields, 1), wswin.today, wswin.dateTime);
+    appendWswinDateTime(fieldAt(run.dataFields, 1), wswin.today, wswin.dateMemo, wswin.dateTime);
     // The row is written straight into the file's buffer, with room for its longest form.
     char* const row =
         lineSpace(run.files.wswin,

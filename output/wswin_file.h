@@ -29,6 +29,7 @@ struct WswinState {
     std::array<WswinUnit, 35> units{};  // the unit of each value column, fixed by the header
     WswinValueCache convertedValues;    // converted readings, remembered by unit and text
     CurrentDate today;                  // unfixed: the clock is read when a date text needs it
+    WswinDateMemo dateMemo;             // the last date read
     std::string dateTime;               // reused for the date and time of every row
 };
 
