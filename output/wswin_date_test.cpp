@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,22 @@ TEST(WswinDate, TimeReader) {
 }
 
 // Unfixed, a date without its year is read against the clock at that moment.
+TEST(WswinDate, EveryTwoByTwoDigitTimeReadsAsWithATrailingBlank) {
+    // "HH:MM" is read by a shortcut; a trailing blank, which changes nothing, takes the
+    // general steps.
+    for (int hour = 0; hour < 100; ++hour) {
+        for (int minute = 0; minute < 100; ++minute) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+            const std::string expected = dateTime(std::string(text) + " ");
+            ASSERT_EQ(dateTime(text), expected) << text;
+            ASSERT_EQ(dateTime(std::string("2023/01/05 ") + text),
+                      expected == ";" ? ";" : "05.01.2023" + expected.substr(10))
+                << text;
+        }
+    }
+}
+
 TEST(WswinDate, RememberedDatesGiveWhatReadingGives) {
     // One memo across texts and current dates: a date that is read against the current
     // date must be read again when that date changes.
