@@ -2,6 +2,7 @@
 #include "output/field_splitter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,7 +34,6 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
     const size_t size = line.size();
     table.line.assign(line);
     table.line.append(kFieldReadablePast, '\0');
-    table.size = size;
     const char* text = table.line.data();
 
     // Every separator is counted; the places of the first 299 are kept, which bound the
@@ -62,6 +62,8 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
     // A separator at the very end gives no empty last field.
     const size_t fields = text[size - 1] == separator ? separators : separators + 1;
     table.stored = static_cast<int>(std::min(separators, static_cast<size_t>(kMaxFields)));
+    places[0] = SIZE_MAX;  // start + 1 wraps to 0
+    places[table.stored + 1] = size;
     table.count = static_cast<int>(std::min(fields, static_cast<size_t>(kMaxFields)));
     return table.count;
 }

@@ -21,9 +21,11 @@ inline constexpr size_t kFieldReadablePast = 16;
 // copied.
 struct FieldTable {
     std::string line;
-    size_t size = 0;  // of the line; the copy carries padding after it
-    // separators[n] is the place of the separator after field n, for n = 1 .. stored.
-    std::array<size_t, kMaxFields + 1> separators{};
+    // separators[n] is the place of the separator after field n, for n = 1 .. stored;
+    // separators[stored + 1] is the size, where the last field ends without one, and
+    // separators[0] is one before the line, so that field n always runs from
+    // separators[n - 1] + 1 to separators[n].
+    std::array<size_t, kMaxFields + 2> separators{};
     int stored = 0;
     int count = 0;  // fields of the last split of a non-empty line
 };
@@ -38,7 +40,7 @@ int splitFields(FieldTable& table, char separator, std::string_view line);
 inline std::string_view fieldAt(const FieldTable& table, int number) {
     if (number < 1 || number > table.count) return {};
     const size_t n = static_cast<size_t>(number);
-    const size_t start = n == 1 ? 0 : table.separators[n - 1] + 1;
-    const size_t end = number <= table.stored ? table.separators[n] : table.size;
-    return std::string_view(table.line.data() + start, std::min(end - start, kMaxFieldLength));
+    const size_t start = table.separators[n - 1] + 1;
+    return std::string_view(table.line.data() + start,
+                            std::min(table.separators[n] - start, kMaxFieldLength));
 }
