@@ -68,27 +68,35 @@ namespace {
 // One step of the block-wise empty-marker rule at in[i], for a text of `size` bytes: moves
 // i past the sixteen bytes there (or seventeen, when the last marker reaches into the next
 // block) and k past the bytes written for them, counting bytes beyond the text as kept.
-// Reads in[i] to in[i + 31]; writes out[k] to out[k + 15]. Bytes beyond the text count as
+// Reads in[i] to in[i + 17]; writes out[k] to out[k + 15]. Bytes beyond the text count as
 // no dashes. Where every run of dashes starting in the block is at most two long, each
 // "--" is a marker of its own and the bytes between markers move as sixteen-byte pieces.
 // A block where a longer run starts goes byte by byte, since which of its dashes pair up
 // depends on where the run began. The two bytes after the block show runs that reach past
 // it.
 inline void removeMarkersOfBlock(const char* in, size_t size, size_t& i, char* out, size_t& k) {
+    // Bit j of `pairs` marks a dash at i + j followed by one at i + j + 1; bit j of `runs`
+    // also a third at i + j + 2.
+    const __m128i dash = _mm_set1_epi8('-');
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    unsigned dashes =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('-')))) |
-        static_cast<unsigned>(in[i + 16] == '-') << 16 |
-        static_cast<unsigned>(in[i + 17] == '-') << 17;
-    if (size - i < 18) dashes &= (1u << (size - i)) - 1;
-    unsigned pairs = dashes & (dashes >> 1) & 0xFFFFu;
+    const auto dashesAt = [&](const __m128i& bytes) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, dash)));
+    };
+    unsigned pairs =
+        dashesAt(block) & dashesAt(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1)));
+    unsigned runs = pairs & dashesAt(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 2)));
+    if (size - i < 18) {
+        const unsigned inText = (1u << (size - i)) - 1;
+        pairs &= inText >> 1;
+        runs &= inText >> 2;
+    }
     if (pairs == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), block);
         i += 16;
         k += 16;
         return;
     }
-    if ((pairs & (dashes >> 2)) != 0) {
+    if (runs != 0) {
         const size_t blockEnd = std::min(i + 16, size);
         while (i < blockEnd) {
             if (in[i] == '-' && i + 1 < size && in[i + 1] == '-') {
