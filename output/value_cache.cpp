@@ -27,9 +27,8 @@ inline size_t slotOf(WswinUnit unit, size_t length, const uint64_t text[2]) {
 
 }  // namespace
 
-char* writeCachedWswinValue(WswinValueCache& cache, WswinUnit unit, std::string_view valueText,
-                            bool empty, char* out) {
-    if (unit == WswinUnit::none) return writePaddedPassedThroughValue(valueText, empty, out);
+char* writeRememberedConversion(WswinValueCache& cache, WswinUnit unit, std::string_view valueText,
+                                bool empty, char* out) {
     const size_t length = valueText.size();
     WswinValueCache::Entry* entry = nullptr;
     uint64_t text[2] = {0, 0};

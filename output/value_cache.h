@@ -31,9 +31,18 @@ struct WswinValueCache {
     std::string converted;  // reused for a value that is not in the table
 };
 
+// The converted text of a value under a unit (not none), from the table or converted and
+// remembered; the conditions of writeCachedWswinValue hold.
+char* writeRememberedConversion(WswinValueCache& cache, WswinUnit unit, std::string_view valueText,
+                                bool empty, char* out);
+
 // Writes exactly what appendWswinValue(unit, valueText, empty, ...) appends to out, which
 // has room for kMaxWswinValueText bytes, and returns its end. valueText, unless empty, must
 // be readable for kPaddedValueBytes from its start. A cache must always be used with the
 // same `empty`.
-char* writeCachedWswinValue(WswinValueCache& cache, WswinUnit unit, std::string_view valueText,
-                            bool empty, char* out);
+inline char* writeCachedWswinValue(WswinValueCache& cache, WswinUnit unit,
+                                   std::string_view valueText, bool empty, char* out) {
+    // A value without a unit is cheaper to pass through than to look up.
+    if (unit == WswinUnit::none) return writePaddedPassedThroughValue(valueText, empty, out);
+    return writeRememberedConversion(cache, unit, valueText, empty, out);
+}

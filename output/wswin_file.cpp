@@ -40,11 +40,8 @@ void writeWswinRow(RunContext& run, std::string_view line) {
     const bool empty = run.settings.empty;
     for (size_t column = 0; column < kWswinValueFields.size(); ++column) {
         *end++ = ';';
-        const std::string_view text = fieldAt(run.dataFields, kWswinValueFields[column]);
-        const WswinUnit unit = wswin.units[column];
-        end = unit == WswinUnit::none
-                  ? writePaddedPassedThroughValue(text, empty, end)
-                  : writeCachedWswinValue(wswin.convertedValues, unit, text, empty, end);
+        end = writeCachedWswinValue(wswin.convertedValues, wswin.units[column],
+                                    fieldAt(run.dataFields, kWswinValueFields[column]), empty, end);
     }
     commitLine(run.files.wswin, static_cast<size_t>(end - row));
 }
