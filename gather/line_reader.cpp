@@ -67,20 +67,6 @@ size_t findLineEndsAhead(const char* base, size_t from, size_t to, size_t* ends)
     return count;
 }
 
-void collectLineEnds(LineReader& reader) {
-    reader.lineEndCount = findLineEndsAhead(reader.buffer.get(), reader.lineStart, reader.dataEnd,
-                                            reader.lineEnds.data());
-    reader.nextLineEnd = 0;
-}
-
-// Returns the first CR or LF in [from, to), or to when there is none.
-const char* findLineEnd(const char* from, const char* to) {
-    for (; from < to; ++from) {
-        if (*from == '\n' || *from == '\r') return from;
-    }
-    return to;
-}
-
 // Reads more bytes behind dataEnd, first moving the unread rest to the front and
 // growing the buffer when the rest fills it (a line is always read whole).
 void fillBuffer(LineReader& reader) {
@@ -90,7 +76,6 @@ void fillBuffer(LineReader& reader) {
         reader.lineStart = 0;
         reader.dataEnd = rest;
     }
-    reader.nextLineEnd = reader.lineEndCount = 0;  // positions found ahead are moved
     if (reader.dataEnd == reader.capacity) {
         size_t grown = reader.capacity * 2;
         std::unique_ptr<char[]> larger = newBuffer(grown);
@@ -129,55 +114,32 @@ bool openLineReader(LineReader& reader, const std::string& path) {
     }
     reader.lineStart = 0;
     reader.dataEnd = 0;
-    reader.skipLineFeed = false;
     reader.endOfInput = false;
     reader.nextLineEnd = reader.lineEndCount = 0;
     return true;
 }
 
 bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
-    if (reader.lineStart == reader.dataEnd && !reader.endOfInput) fillBuffer(reader);
-    if (reader.skipLineFeed) {
-        reader.skipLineFeed = false;
-        if (reader.lineStart < reader.dataEnd && reader.buffer[reader.lineStart] == '\n') {
-            ++reader.lineStart;
-            if (reader.lineStart == reader.dataEnd && !reader.endOfInput) fillBuffer(reader);
-        }
-    }
-    if (reader.lineStart == reader.dataEnd) return false;
-
-    collectLineEnds(reader);
-    if (reader.lineEndCount > 0) return readLine(reader, line);
-
-    // No whole line end ahead: the line goes on past the bytes read, or ends in a CR that
-    // is the last byte read, or is the last line of the file without a line end.
-    size_t scanned = reader.lineStart;
+    size_t scanned = reader.lineStart;  // bytes before it hold no whole line end
     for (;;) {
+        reader.lineEndCount =
+            findLineEndsAhead(reader.buffer.get(), scanned, reader.dataEnd, reader.lineEnds.data());
+        reader.nextLineEnd = 0;
+        if (reader.lineEndCount > 0) return readLine(reader, line);
         const char* base = reader.buffer.get();
-        const char* end = findLineEnd(base + scanned, base + reader.dataEnd);
-        if (end < base + reader.dataEnd) {
-            size_t endPos = static_cast<size_t>(end - base);
-            line = std::string_view(base + reader.lineStart, endPos - reader.lineStart);
-            size_t next = endPos + 1;
-            if (*end == '\r') {
-                if (next < reader.dataEnd) {
-                    if (base[next] == '\n') ++next;
-                } else {
-                    reader.skipLineFeed = true;  // the LF, if any, is still unread
-                }
-            }
-            reader.lineStart = next;
-            return true;
-        }
         if (reader.endOfInput) {
-            // The last line of a file needs no line end.
-            line = std::string_view(base + reader.lineStart, reader.dataEnd - reader.lineStart);
+            if (reader.lineStart == reader.dataEnd) return false;
+            // The last line needs no line end; a CR as the last byte still ends it.
+            const size_t end = reader.dataEnd - (base[reader.dataEnd - 1] == '\r');
+            line = std::string_view(base + reader.lineStart, end - reader.lineStart);
             reader.lineStart = reader.dataEnd;
             return true;
         }
-        size_t scannedLength = reader.dataEnd - reader.lineStart;
+        // A CR as the last byte read is scanned again once its next byte is known.
+        size_t kept = reader.dataEnd - reader.lineStart;
+        if (kept > 0 && base[reader.dataEnd - 1] == '\r') --kept;
         fillBuffer(reader);
-        scanned = reader.lineStart + scannedLength;
+        scanned = reader.lineStart + kept;
     }
 }
 

@@ -18,10 +18,9 @@ struct LineReader {
     std::string path;  // as opened; names the file in an I/O failure
     std::unique_ptr<char[]> buffer;
     size_t capacity = 0;
-    size_t lineStart = 0;       // first byte not yet handed out
-    size_t dataEnd = 0;         // end of the bytes read into the buffer
-    bool skipLineFeed = false;  // the last line ended in CR: an LF right after it belongs to it
-    bool endOfInput = false;    // the file has no more bytes to read
+    size_t lineStart = 0;     // first byte not yet handed out
+    size_t dataEnd = 0;       // end of the bytes read into the buffer
+    bool endOfInput = false;  // the file has no more bytes to read
     // The line ends found ahead in the buffer by one scan (each the position of the CR or
     // LF that ends a line), handed out one by one: most lines cost no call at all.
     static constexpr size_t kBatchLines = 512;
