@@ -66,23 +66,24 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
             printCannotOpen(stationPath);
             fatalExit(kExitCannotRead);
         }
-        int64_t lineNumber = 0;
+        if (!readLine(station, line)) {
+            closeLineReader(station);
+            continue;
+        }
+        // Only the group's first header line is kept; later ones are skipped whatever
+        // they hold.
+        ++counts.files;
+        if (!isOpen(groupFile)) {
+            if (!createLineWriter(groupFile, std::string(groupFilePath))) {
+                printCannotWrite(groupFilePath);
+                fatalExit(kExitCannotWrite);
+            }
+            writeLine(groupFile, line);
+        }
+        int64_t lineNumber = 1;
         previousKey.clear();
         while (readLine(station, line)) {
             ++lineNumber;
-            ++counts.read;
-            if (lineNumber == 1) {
-                // Only the group's first header line is kept; later ones are skipped
-                // whatever they hold.
-                ++counts.files;
-                if (isOpen(groupFile)) continue;
-                if (!createLineWriter(groupFile, std::string(groupFilePath))) {
-                    printCannotWrite(groupFilePath);
-                    fatalExit(kExitCannotWrite);
-                }
-                writeLine(groupFile, line);
-                continue;
-            }
             // Dropping is decided on the line as read, before any "--" is removed, and
             // only against the line last written from the same station file.
             const std::string_view timeKey = timeKeyOf(line);
@@ -101,9 +102,10 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
             ++counts.written;
             previousKey.assign(timeKey);
         }
+        counts.read += lineNumber;
         closeLineReader(station);
     }
-    if (isOpen(groupFile)) closeLineWriter(groupFile);
+    closeLineWriter(groupFile);
     printLine(groupReportLine(counts, groupFilePath));
 }
 
