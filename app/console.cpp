@@ -3,8 +3,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
+
+#include "app/write_all.h"
 
 namespace {
 
@@ -19,13 +20,8 @@ std::string& consoleBuffer() {
 
 void flushConsole() {
     std::string& buffer = consoleBuffer();
-    size_t done = 0;
-    while (done < buffer.size()) {
-        ssize_t n = ::write(STDOUT_FILENO, buffer.data() + done, buffer.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    // A console that has gone away must not end the run: the failure is ignored.
+    writeAll(STDOUT_FILENO, buffer.data(), buffer.size());
     buffer.clear();
 }
 

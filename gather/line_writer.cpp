@@ -8,26 +8,11 @@
 #include <cstring>
 
 #include "app/io_failure.h"
+#include "app/write_all.h"
 
 namespace {
 
 constexpr size_t kWriteBlockSize = 1024 * 1024;
-
-// Writes all bytes, retrying short writes; returns false with errno set on failure.
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 void flushBuffer(LineWriter& writer) {
     if (writer.used == 0) return;
