@@ -18,12 +18,24 @@ void printFatalLine(std::string_view text, std::string_view path) {
 
 }  // namespace
 
-void printCannotOpen(std::string_view path) {
+void exitCannotOpen(MergeFiles& openFiles, std::string_view path) {
     printFatalLine("Cannot open file ", path);
+    fatalExit(openFiles, kExitCannotRead);
 }
 
-void printCannotWrite(std::string_view path) {
+void exitCannotOpen(std::string_view path) {
+    printFatalLine("Cannot open file ", path);
+    fatalExit(kExitCannotRead);
+}
+
+void exitCannotWrite(MergeFiles& openFiles, std::string_view path) {
     printFatalLine("Cannot write file ", path);
+    fatalExit(openFiles, kExitCannotWrite);
+}
+
+void exitCannotWrite(std::string_view path) {
+    printFatalLine("Cannot write file ", path);
+    fatalExit(kExitCannotWrite);
 }
 
 void fatalExit(MergeFiles& openFiles, int exitCode) {

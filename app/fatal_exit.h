@@ -9,11 +9,15 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitCannotRead = 2;
 inline constexpr int kExitCannotWrite = 5;
 
-// Prints "Cannot open file " + path + "!" and the bell as one console line.
-void printCannotOpen(std::string_view path);
+// Prints "Cannot open file " + path + "!" and the bell as one console line, then ends
+// the run with kExitCannotRead through fatalExit.
+[[noreturn]] void exitCannotOpen(MergeFiles& openFiles, std::string_view path);
+[[noreturn]] void exitCannotOpen(std::string_view path);
 
-// Prints "Cannot write file " + path + "!" and the bell as one console line.
-void printCannotWrite(std::string_view path);
+// Prints "Cannot write file " + path + "!" and the bell as one console line, then ends
+// the run with kExitCannotWrite through fatalExit.
+[[noreturn]] void exitCannotWrite(MergeFiles& openFiles, std::string_view path);
+[[noreturn]] void exitCannotWrite(std::string_view path);
 
 // Closes, each only if open and ignoring any error, the default.csv reader, the
 // merged file, the WSWin file, the special.csv and special1.csv readers; then ends

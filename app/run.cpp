@@ -45,7 +45,7 @@ int runStrataloom(const std::vector<std::string>& arguments) {
 
     runMergePhase(*run);
 
-    printLine(summaryLine(run->settings, run->counts));
-    if (run->settings.wswin) printLine(wswinSummaryLine(run->settings, run->counts));
+    printLine(summaryLine(*run));
+    if (run->settings.wswin) printLine(wswinSummaryLine(*run));
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "app/run_report.h"
 
 #include "app/console.h"
+#include "app/run_context.h"
 
 void printBanner() {
     printDebugLine("");
@@ -31,14 +32,14 @@ std::string optionsLine(const RunSettings& settings) {
     return line;
 }
 
-std::string summaryLine(const RunSettings& settings, const RunCounts& counts) {
-    return "Wrote " + std::to_string(counts.defaultLines) + " lines with " +
-           std::to_string(counts.headerFieldCount) + " fields to " + settings.outdir +
-           settings.mergedName + " with " + std::to_string(counts.errors) + " errors.";
+std::string summaryLine(const RunContext& run) {
+    return "Wrote " + std::to_string(run.counts.defaultLines) + " lines with " +
+           std::to_string(run.headerFields.count) + " fields to " + run.settings.outdir +
+           run.settings.mergedName + " with " + std::to_string(run.counts.errors) + " errors.";
 }
 
-std::string wswinSummaryLine(const RunSettings& settings, const RunCounts& counts) {
-    return "WSWin-File " + settings.outdir + settings.wswinName + " with " +
-           std::to_string(counts.defaultLines) + " lines (" +
-           std::to_string(counts.wswinFieldCount) + " fields) created.";
+std::string wswinSummaryLine(const RunContext& run) {
+    return "WSWin-File " + run.settings.outdir + run.settings.wswinName + " with " +
+           std::to_string(run.counts.defaultLines) + " lines (" +
+           std::to_string(run.dataFields.count) + " fields) created.";
 }

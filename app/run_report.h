@@ -12,16 +12,17 @@ inline constexpr std::string_view kProgramVersion = "0.5";
 
 // The counts that the summary lines print.
 struct RunCounts {
-    uint64_t defaultLines = 0;     // lines read from default.csv, header included
-    int32_t headerFieldCount = 0;  // fields of the merged header line
-    uint64_t errors = 0;           // time-key mismatches met while joining
-    int32_t wswinFieldCount = 0;   // fields of the last data line split for the WSWin file
+    uint64_t defaultLines = 0;  // lines read from default.csv, header included
+    uint64_t errors = 0;        // time-key mismatches met while joining
 };
+
+struct RunContext;
 
 void printBanner();
 // "strataloom " and the version: the whole answer to --version.
 std::string versionLine();
 std::string gatheringLine(const RunSettings& settings);
 std::string optionsLine(const RunSettings& settings);
-std::string summaryLine(const RunSettings& settings, const RunCounts& counts);
-std::string wswinSummaryLine(const RunSettings& settings, const RunCounts& counts);
+// The field counts come from the last split of the merged header and of a data line.
+std::string summaryLine(const RunContext& run);
+std::string wswinSummaryLine(const RunContext& run);

@@ -63,8 +63,7 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
         if (!openLineReader(station, stationPath)) {
             // A group file already begun stays incomplete: nothing reads it after the
             // run has ended, so its buffered lines are not written out.
-            printCannotOpen(stationPath);
-            fatalExit(kExitCannotRead);
+            exitCannotOpen(stationPath);
         }
         if (!readLine(station, line)) {
             closeLineReader(station);
@@ -75,8 +74,7 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
         ++counts.files;
         if (!isOpen(groupFile)) {
             if (!createLineWriter(groupFile, std::string(groupFilePath))) {
-                printCannotWrite(groupFilePath);
-                fatalExit(kExitCannotWrite);
+                exitCannotWrite(groupFilePath);
             }
             writeLine(groupFile, line);
         }

@@ -52,6 +52,12 @@ inline bool readLine(LineReader& reader, std::string_view& line) {
     return true;
 }
 
+// The next line, or an empty line when no byte is left.
+inline std::string_view readLineOrEmpty(LineReader& reader) {
+    std::string_view line;
+    return readLine(reader, line) ? line : std::string_view();
+}
+
 // Closes the file; a failure ends the run through the I/O failure path.
 void closeLineReader(LineReader& reader);
 

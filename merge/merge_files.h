@@ -10,8 +10,8 @@
 
 // One extra temperature and humidity channel, read beside default.csv.
 struct ChannelRecord {
-    std::string fileName;  // "extraCH" + n + ".csv", shown in debug lines
-    LineReader reader;     // open when the file could be opened at the start of the merge
+    std::string_view fileName;  // "extraCH" + n + ".csv", shown in debug lines
+    LineReader reader;          // open when the file could be opened at the start of the merge
     std::string headerLine;
     std::string_view currentLine;  // held unchanged while pending
     bool pending = false;          // the current line waits for a default line with its time key

@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/fatal_exit.h"
 #include "app/run_context.h"
+#include "gather/group_concatenation.h"
 #include "gather/time_key.h"
 #include "merge/merged_header.h"
 #include "output/text_forms.h"
@@ -33,28 +34,32 @@ FillTexts makeFills(bool empty, size_t specialLabels) {
     return fills;
 }
 
-// Reads the next line of a side file; at its end that is an empty line.
-std::string_view nextSideLine(LineReader& reader) {
-    std::string_view line;
-    if (!readLine(reader, line)) line = {};
-    return line;
+// The group files the merge reads stand in the gathering's group table in the order of
+// the pieces of a merged line: default.csv, the eight channels, special.csv, special1.csv.
+constexpr size_t kDefaultGroup = 0;
+constexpr size_t kSpecialGroup = 9;
+constexpr size_t kSpecial1Group = 10;
+
+std::string groupFilePath(const RunContext& run, size_t group) {
+    return run.settings.outdir + std::string(kInputGroups[group].groupFileName);
 }
 
+// Opens the side files that exist and reads past their header lines.
 void openSideFiles(RunContext& run) {
     MergeFiles& files = run.files;
-    const std::string& outdir = run.settings.outdir;
-    for (int n = 1; n <= 8; ++n) {
+    for (size_t n = 1; n <= 8; ++n) {
         ChannelRecord& channel = files.channels[n - 1];
-        channel.fileName = "extraCH" + std::to_string(n) + ".csv";
-        if (!openLineReader(channel.reader, outdir + channel.fileName)) continue;
-        channel.headerLine = nextSideLine(channel.reader);
+        channel.fileName = kInputGroups[n].groupFileName;
+        if (!openLineReader(channel.reader, groupFilePath(run, n))) continue;
+        channel.headerLine = readLineOrEmpty(channel.reader);
         channel.lineCounter = 1;
     }
     // Their first lines are headers; the merged header takes its special parts elsewhere.
-    for (auto [side, name] :
-         {std::pair{&files.special, "special.csv"}, std::pair{&files.special1, "special1.csv"}}) {
-        if (openLineReader(side->reader, outdir + name)) nextSideLine(side->reader);
-        side->pending = false;
+    if (openLineReader(files.special.reader, groupFilePath(run, kSpecialGroup))) {
+        readLineOrEmpty(files.special.reader);
+    }
+    if (openLineReader(files.special1.reader, groupFilePath(run, kSpecial1Group))) {
+        readLineOrEmpty(files.special1.reader);
     }
 }
 
@@ -64,7 +69,7 @@ std::string_view channelSection(RunContext& run, ChannelRecord& channel, uint64_
                                 std::string_view defaultKey, std::string_view fill) {
     if (!isOpen(channel.reader)) return fill;
     if (!channel.pending) {
-        channel.currentLine = nextSideLine(channel.reader);
+        channel.currentLine = readLineOrEmpty(channel.reader);
         ++channel.lineCounter;
     }
     const std::string_view channelKey = timeKeyOf(channel.currentLine);
@@ -76,7 +81,7 @@ std::string_view channelSection(RunContext& run, ChannelRecord& channel, uint64_
     }
     if (run.settings.debug) {
         printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
-                       std::string(defaultKey) + "* --> " + channel.fileName + ":" +
+                       std::string(defaultKey) + "* --> " + std::string(channel.fileName) + ":" +
                        std::to_string(channel.lineCounter) + " *" + std::string(channelKey) + "*");
     }
     ++run.counts.errors;
@@ -89,7 +94,7 @@ std::string_view channelSection(RunContext& run, ChannelRecord& channel, uint64_
 std::string_view sideSection(RunContext& run, SideFile& side, uint64_t defaultLineNumber,
                              std::string_view defaultKey, std::string_view fill) {
     if (!isOpen(side.reader)) return fill;
-    if (!side.pending) side.currentLine = nextSideLine(side.reader);
+    if (!side.pending) side.currentLine = readLineOrEmpty(side.reader);
     const std::string_view sideKey = timeKeyOf(side.currentLine);
     if (sameTimeKey(sideKey, defaultKey)) {
         side.pending = false;
@@ -109,14 +114,13 @@ std::string_view sideSection(RunContext& run, SideFile& side, uint64_t defaultLi
 // views point into the readers' buffers and stay valid until the next line is read.
 using MergedPieces = std::array<std::string_view, 11>;
 
-// Copies the pieces one after the other to out and returns the end.
-char* copyPieces(const MergedPieces& pieces, char* out) {
+// Copies the pieces one after the other to out.
+void copyPieces(const MergedPieces& pieces, char* out) {
     for (std::string_view piece : pieces) {
         if (piece.empty()) continue;  // the line at a side file's end has no address
         std::memcpy(out, piece.data(), piece.size());
         out += piece.size();
     }
-    return out;
 }
 
 void closeMergeFiles(MergeFiles& files) {
@@ -134,15 +138,12 @@ void runMergePhase(RunContext& run) {
     const RunSettings& settings = run.settings;
     MergeFiles& files = run.files;
 
-    const std::string defaultPath = settings.outdir + "default.csv";
+    const std::string defaultPath = groupFilePath(run, kDefaultGroup);
     if (!openLineReader(files.defaultReader, defaultPath)) {
-        printCannotOpen(defaultPath);
-        fatalExit(files, kExitCannotRead);
+        exitCannotOpen(files, defaultPath);
     }
     printLine("merging all files");
     openSideFiles(run);
-    run.counts.defaultLines = 0;
-    run.counts.errors = 0;
 
     // When special.csv has no line for a data line, its section holds one empty marker
     // per label of the special part, so that every data line has the header's fields.

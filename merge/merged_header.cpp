@@ -45,8 +45,7 @@ std::string findSensorHeader(std::string_view indir, std::string_view namePatter
     LineReader reader;
     for (const std::string& name : listMatchingFiles(searchPattern)) {
         if (!openLineReader(reader, folder + name)) continue;  // unreadable: try the next one
-        std::string_view firstLine;
-        if (!readLine(reader, firstLine)) firstLine = {};
+        const std::string_view firstLine = readLineOrEmpty(reader);
         size_t comma = firstLine.find(',');
         std::string found =
             comma == std::string_view::npos ? "" : std::string(firstLine.substr(comma));
@@ -78,8 +77,7 @@ size_t buildMergedHeader(RunContext& run, std::string_view firstLine) {
 
     const std::string mergedPath = settings.outdir + settings.mergedName;
     if (namesOpenInput(mergedPath, files) || !createLineWriter(files.merged, mergedPath)) {
-        printCannotWrite(mergedPath);
-        fatalExit(files, kExitCannotWrite);
+        exitCannotWrite(files, mergedPath);
     }
 
     std::string header(firstLine);
@@ -90,7 +88,7 @@ size_t buildMergedHeader(RunContext& run, std::string_view firstLine) {
     header += specialPart;
     header += buildSpecial1Part(settings.indir);
 
-    run.counts.headerFieldCount = splitFields(run.headerFields, ',', header);
+    splitFields(run.headerFields, ',', header);
     if (settings.empty) removeEmptyMarkers(header);
     if (settings.wswin) startWswinFile(run);
     applyHeaderTextForm(header, settings);

@@ -61,9 +61,8 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
     }
     // A separator at the very end gives no empty last field.
     const size_t fields = text[size - 1] == separator ? separators : separators + 1;
-    table.stored = static_cast<int>(std::min(separators, static_cast<size_t>(kMaxFields)));
     places[0] = SIZE_MAX;  // start + 1 wraps to 0
-    places[table.stored + 1] = size;
+    places[std::min(separators, static_cast<size_t>(kMaxFields)) + 1] = size;
     table.count = static_cast<int>(std::min(fields, static_cast<size_t>(kMaxFields)));
     return table.count;
 }

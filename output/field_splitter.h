@@ -21,12 +21,11 @@ inline constexpr size_t kFieldReadablePast = 16;
 // copied.
 struct FieldTable {
     std::string line;
-    // separators[n] is the place of the separator after field n, for n = 1 .. stored;
-    // separators[stored + 1] is the size, where the last field ends without one, and
-    // separators[0] is one before the line, so that field n always runs from
-    // separators[n - 1] + 1 to separators[n].
+    // separators[n] is the place of the separator after field n, for every kept separator
+    // (at most 299); the one after them is the size, where the last field ends without a
+    // separator, and separators[0] is one before the line, so that field n always runs
+    // from separators[n - 1] + 1 to separators[n].
     std::array<size_t, kMaxFields + 2> separators{};
-    int stored = 0;
     int count = 0;  // fields of the last split of a non-empty line
 };
 

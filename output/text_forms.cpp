@@ -2,7 +2,6 @@
 #include "output/text_forms.h"
 
 #include <algorithm>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -94,9 +94,6 @@ double beaufortToWswin(double reading) {
     return kBeaufortAboveBands;
 }
 
-// Readings Inf and Nan, and results beyond the range of a double (or, for inches, of the
-// 80-bit product), have no WSWin figure. They are written as the empty marker, exactly
-// like an unreadable reading, so the row keeps its fields and `empty` removes them.
 char* writePassedThroughValue(std::string_view text, bool empty, char* out) {
     bool hasDash = false;
     for (char c : text) {
@@ -110,6 +107,9 @@ char* writePassedThroughValue(std::string_view text, bool empty, char* out) {
     return out;
 }
 
+// Readings Inf and Nan, and results beyond the range of a double (or, for inches, of the
+// 80-bit product), have no WSWin figure. They are written as the empty marker, exactly
+// like an unreadable reading, so the row keeps its fields and `empty` removes them.
 void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, std::string& out) {
     if (unit == WswinUnit::none) {
         appendPassedThrough(valueText, empty, out);

@@ -11,8 +11,7 @@ void startWswinFile(RunContext& run) {
     MergeFiles& files = run.files;
     const std::string path = run.settings.outdir + run.settings.wswinName;
     if (namesOpenInput(path, files) || !createLineWriter(files.wswin, path)) {
-        printCannotWrite(path);
-        fatalExit(files, kExitCannotWrite);
+        exitCannotWrite(files, path);
     }
     writeLine(files.wswin, kWswinHeaderLine);
     // The header does not change during the run, so each column's unit is found once.
@@ -23,7 +22,7 @@ void startWswinFile(RunContext& run) {
 }
 
 void writeWswinRow(RunContext& run, std::string_view line) {
-    run.counts.wswinFieldCount = splitFields(run.dataFields, ',', line);
+    splitFields(run.dataFields, ',', line);
     WswinState& wswin = run.wswin;
     wswin.dateTime.clear();
     appendWswinDateTime(fieldAt(run.dataFields, 1), wswin.today, wswin.dateMemo, wswin.dateTime);
