@@ -59,6 +59,22 @@ void drainPipes(int outFd, int errFd, std::string& out, std::string& err) {
     }
 }
 
+// The forked child's last step: enters workingDir and becomes executable. The exit codes
+// on failure are those a shell uses, 126 for a folder it cannot enter and 127 for a
+// program it cannot start.
+[[noreturn]] void execInChild(const std::string& executable,
+                              const std::vector<std::string>& arguments,
+                              const std::string& workingDir) {
+    if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(executable.c_str(), argv.data());
+    ::_exit(127);
+}
+
 }  // namespace
 
 RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
@@ -75,14 +91,7 @@ RunResult runExecutable(const std::string& executable, const std::vector<std::st
         ::close(outPipe[1]);
         ::close(errPipe[0]);
         ::close(errPipe[1]);
-        if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(executable.c_str()));
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(executable.c_str(), argv.data());
-        ::_exit(127);
+        execInChild(executable, arguments, workingDir);
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -112,14 +121,7 @@ int runProgramWithClosedOutput(const std::vector<std::string>& arguments,
     if (child == 0) {
         ::dup2(outPipe[1], STDOUT_FILENO);
         ::close(outPipe[1]);
-        if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(STRATALOOM_BINARY));
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(STRATALOOM_BINARY, argv.data());
-        ::_exit(127);
+        execInChild(STRATALOOM_BINARY, arguments, workingDir);
     }
     ::close(outPipe[1]);
     int status = 0;
@@ -142,10 +144,11 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + path);
-    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        throw std::runtime_error("cannot write " + path);
-    }
+    const bool complete =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    // Closed before a throw, so that a short write does not leak the descriptor.
     ::close(fd);
+    if (!complete) throw std::runtime_error("cannot write " + path);
 }
 
 bool pathExists(const std::string& path) {
@@ -155,6 +158,12 @@ bool pathExists(const std::string& path) {
 
 void makeDirectories(const std::string& path) {
     std::filesystem::create_directories(path);
+}
+
+void writeGroupFiles(const std::string& dir, const std::map<std::string, std::string>& groupFiles) {
+    makeDirectories(dir + "/in");
+    makeDirectories(dir + "/out");
+    for (const auto& [name, content] : groupFiles) writeFile(dir + "/out/" + name, content);
 }
 
 std::vector<std::string> listFolder(const std::string& path) {
@@ -180,6 +189,20 @@ std::vector<std::string> outputLines(const std::string& output) {
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::string> linesAfter(const RunResult& run, const std::string& marker) {
+    std::vector<std::string> lines = outputLines(run.output);
+    for (size_t i = lines.size(); i > 0; --i) {
+        if (lines[i - 1] == marker) return std::vector<std::string>(lines.begin() + i, lines.end());
+    }
+    return lines;
+}
+
+std::string groupReportLine(long read, long written, long dropped, long files,
+                            const std::string& path) {
+    return "r/w " + std::to_string(read) + "/" + std::to_string(written) + " lines with " +
+           std::to_string(dropped) + " errors in " + std::to_string(files) + " files to " + path;
 }
 
 long countLines(const std::string& bytes) {

@@ -1,6 +1,7 @@
 // Helpers for end-to-end tests: temporary folders, files, and runs of the built program.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,20 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool pathExists(const std::string& path);
 void makeDirectories(const std::string& path);
+// Makes dir/in/ and dir/out/ and writes each group file (name to content) into dir/out/,
+// where a run with the output folder out/ merges them.
+void writeGroupFiles(const std::string& dir, const std::map<std::string, std::string>& groupFiles);
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> listFolder(const std::string& path);
 // Splits console output into its lines (each ended by LF; the LF is not kept).
 std::vector<std::string> outputLines(const std::string& output);
+// The console lines after the last one equal to marker; all of them when none is.
+std::vector<std::string> linesAfter(const RunResult& run, const std::string& marker);
+
+// The report line that a run prints for a group: lines read and written, lines dropped
+// as errors, station files, and the group file's path.
+std::string groupReportLine(long read, long written, long dropped, long files,
+                            const std::string& path);
 
 // The banner that every run prints first.
 inline const std::string kBanner = "\nTobrinvale Strataloom 0.5\n\n";

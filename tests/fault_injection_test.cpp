@@ -37,15 +37,6 @@ struct Card {
     }
 };
 
-// The console lines after the last one equal to marker; all of them when none is.
-std::vector<std::string> linesAfter(const RunResult& run, const std::string& marker) {
-    std::vector<std::string> lines = outputLines(run.output);
-    for (size_t i = lines.size(); i > 0; --i) {
-        if (lines[i - 1] == marker) return std::vector<std::string>(lines.begin() + i, lines.end());
-    }
-    return lines;
-}
-
 TEST(FaultInjection, AWriteThatFailsOnAnOpenFileEndsWithCode217AndOneLine) {
     // /dev/full takes the open and refuses every write with "no space left".
     struct Case {

@@ -110,17 +110,17 @@ TEST(GatheringTest, WorkedExampleOfTwoMonths) {
         "gathering all files in " + indir + "/ and merge them to " + outdir,
         "create CSV (with semicolon), create WSWin-CSV",
         "copy all files together",
-        "r/w 25/22 lines with 1 errors in 2 files to " + outdir + "default.csv",
-        "r/w 25/22 lines with 1 errors in 2 files to " + outdir + "extraCH1.csv",
-        "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH2.csv",
-        "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH3.csv",
-        "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH4.csv",
-        "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH5.csv",
-        "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH6.csv",
-        "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH7.csv",
-        "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH8.csv",
-        "r/w 25/22 lines with 1 errors in 2 files to " + outdir + "special.csv",
-        "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "special1.csv",
+        groupReportLine(25, 22, 1, 2, outdir + "default.csv"),
+        groupReportLine(25, 22, 1, 2, outdir + "extraCH1.csv"),
+        groupReportLine(0, 0, 0, 0, outdir + "extraCH2.csv"),
+        groupReportLine(0, 0, 0, 0, outdir + "extraCH3.csv"),
+        groupReportLine(0, 0, 0, 0, outdir + "extraCH4.csv"),
+        groupReportLine(0, 0, 0, 0, outdir + "extraCH5.csv"),
+        groupReportLine(0, 0, 0, 0, outdir + "extraCH6.csv"),
+        groupReportLine(0, 0, 0, 0, outdir + "extraCH7.csv"),
+        groupReportLine(0, 0, 0, 0, outdir + "extraCH8.csv"),
+        groupReportLine(25, 22, 1, 2, outdir + "special.csv"),
+        groupReportLine(0, 0, 0, 0, outdir + "special1.csv"),
         "merging all files",
     };
     std::vector<std::string> lines = outputLines(run.output);
@@ -209,7 +209,7 @@ TEST(GatheringTest, NoStationFilesGiveElevenEmptyReportsAndNoGroupFile) {
     for (const char* name : {"default.csv", "extraCH1.csv", "extraCH2.csv", "extraCH3.csv",
                              "extraCH4.csv", "extraCH5.csv", "extraCH6.csv", "extraCH7.csv",
                              "extraCH8.csv", "special.csv", "special1.csv"}) {
-        expected += "r/w 0/0 lines with 0 errors in 0 files to " + outdir + name + "\n";
+        expected += groupReportLine(0, 0, 0, 0, outdir + name) + "\n";
     }
     expected += "Cannot open file " + outdir + "default.csv!\a\n";
     EXPECT_EQ(run.output, expected);

@@ -17,12 +17,6 @@
 
 namespace {
 
-// The report line of a group, as the run prints it.
-std::string reportLine(long read, long written, long dropped, long files, const std::string& path) {
-    return "r/w " + std::to_string(read) + "/" + std::to_string(written) + " lines with " +
-           std::to_string(dropped) + " errors in " + std::to_string(files) + " files to " + path;
-}
-
 bool hasLine(const RunResult& run, const std::string& line) {
     std::vector<std::string> lines = outputLines(run.output);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -75,8 +69,8 @@ TEST(InputExtremes, AMillionShortLinesKeepMemoryFlat) {
         writeMainFileOfShortLines(dir.path + "/in/202105A.CSV", lineCounts[i]);
         runs[i] = runProgram({"in", "out/m.csv"}, dir.path);
         ASSERT_EQ(runs[i].exitCode, 0) << runs[i].output;
-        EXPECT_TRUE(hasLine(runs[i],
-                            reportLine(lineCounts[i] + 1, lineCounts[i], 0, 1, "out/default.csv")));
+        EXPECT_TRUE(hasLine(
+            runs[i], groupReportLine(lineCounts[i] + 1, lineCounts[i], 0, 1, "out/default.csv")));
         expectRunInvariants(dir.path + "/out", runs[i]);
     }
     // The million-line station file alone is 10 MB, its merged file over 200 MB.
@@ -102,7 +96,7 @@ TEST(InputExtremes, AStationFileOfOneLineOf100MegabytesIsCarriedWhole) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // Copies of the line are few: the reader's buffer, the header and its field table.
     EXPECT_LT(run.peakMemoryKb, 8 * static_cast<long>(size / 1024));
-    EXPECT_TRUE(hasLine(run, reportLine(1, 0, 0, 1, "out/default.csv")));
+    EXPECT_TRUE(hasLine(run, groupReportLine(1, 0, 0, 1, "out/default.csv")));
     expectRunInvariants(dir.path + "/out", run);
     const std::string defaultCsv = readFile(dir.path + "/out/default.csv");
     EXPECT_EQ(defaultCsv.size(), size + 1);
@@ -135,9 +129,9 @@ TEST(InputExtremes, ThousandsOfStationFilesAreReadInNameOrder) {
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(
-        hasLine(run, reportLine(2 * mainFiles, mainFiles, 0, mainFiles, "out/default.csv")));
+        hasLine(run, groupReportLine(2 * mainFiles, mainFiles, 0, mainFiles, "out/default.csv")));
     EXPECT_TRUE(hasLine(
-        run, reportLine(2 * channelFiles, channelFiles, 0, channelFiles, "out/extraCH1.csv")));
+        run, groupReportLine(2 * channelFiles, channelFiles, 0, channelFiles, "out/extraCH1.csv")));
     expectRunInvariants(dir.path + "/out", run);
     std::string expected = "Time,T\n";
     for (int i = 0; i < mainFiles; ++i) expected += std::to_string(100000 + i) + ",1\n";
@@ -159,7 +153,7 @@ TEST(InputExtremes, NamesWithBytesOf0x80AndAboveAreKeptAsBytes) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(hasLine(run, "gathering all files in " + indir + " and merge them to " + outdir));
     EXPECT_TRUE(hasLine(run, "202105\xFF.CSV line 3 has same time as predecessor: b, ignored"));
-    EXPECT_TRUE(hasLine(run, reportLine(7, 3, 1, 3, outdir + "default.csv")));
+    EXPECT_TRUE(hasLine(run, groupReportLine(7, 3, 1, 3, outdir + "default.csv")));
     EXPECT_TRUE(
         hasLine(run, "Wrote 4 lines with 73 fields to " + outdir + "m\xE9.csv with 0 errors."));
     expectRunInvariants(dir.path + "/" + outdir, run);
@@ -180,7 +174,7 @@ TEST(InputExtremes, PathsLongerThan255BytesAreUsedWhole) {
     RunResult run = runProgram({indir, outdir, "-wswin"}, dir.path);
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(hasLine(run, reportLine(2, 1, 0, 1, outdir + "extraCH1.csv")));
+    EXPECT_TRUE(hasLine(run, groupReportLine(2, 1, 0, 1, outdir + "extraCH1.csv")));
     expectRunInvariants(outdir, run);
     EXPECT_EQ(readFile(outdir + "default.csv"), "Time,T\n2021/05/01 00:00,1\n");
 }

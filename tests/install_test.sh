@@ -8,13 +8,13 @@ build=$1 source=$2 version=$3
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-if ! DESTDIR="$root" cmake --install "$build" --prefix /opt/weather >"$root.log" 2>&1; then
-    cat "$root.log"
-    rm -f "$root.log"
+# The install's output stays in a variable: a log file beside $root would outlive the
+# trap, and one inside it would count as an installed file.
+if ! log=$(DESTDIR="$root" cmake --install "$build" --prefix /opt/weather 2>&1); then
+    echo "$log"
     echo "FAIL: cmake --install failed"
     exit 1
 fi
-rm -f "$root.log"
 
 # Nothing may land outside DESTDIR + PREFIX, and nothing beyond the three files.
 installed=$(cd "$root" && find . -type f | sort)

@@ -1,23 +1,19 @@
 // End-to-end tests of the SD-card generator: determinism, file names, line ends, columns, and
 // the repeated and missing times it plants for the merge to find.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace {
+#include "gather/group_concatenation.h"
+#include "tests/e2e_support.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 // The arguments that made the bundled example; tools/README.md shows the same command.
 constexpr std::string_view kExampleArguments =
@@ -26,39 +22,18 @@ constexpr std::string_view kExampleArguments =
 constexpr std::string_view kSampleArguments =
     "--seed 7 --days 40 --start 2023-12-20 --channels 3 --repeats 5 --gaps 4";
 
-constexpr std::string_view kGroupPatterns[] = {
-    "2??????.CSV",  "2???CH1?.CSV",       "2???CH2?.CSV",        "2???CH3?.CSV",
-    "2???CH4?.CSV", "2???CH5?.CSV",       "2???CH6?.CSV",        "2???CH7?.CSV",
-    "2???CH8?.CSV", "2?????Sensor-?.CSV", "2?????Sensor1-?.CSV",
+// A card folder that does not exist yet, inside a fresh TempDir: the generator makes it.
+struct CardFolder {
+    TempDir dir;
+    const std::string path = dir.path + "/card";
 };
 
-struct TempDir {
-    fs::path path;
-    explicit TempDir(std::string_view name)
-        : path(fs::temp_directory_path() /
-               ("make_sdcard_test_" + std::to_string(getpid()) + "_" + std::string(name))) {
-        fs::remove_all(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-int runGenerator(const fs::path& outdir, std::string_view arguments) {
-    const std::string command = std::string(STRATALOOM_MAKE_SDCARD) + " '" + outdir.string() +
-                                "' " + std::string(arguments) + " >/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> sortedNames(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+// Runs the generator with outdir and the space-separated arguments; returns its exit code.
+int runGenerator(const std::string& outdir, std::string_view arguments) {
+    std::vector<std::string> argv = {outdir};
+    std::istringstream words{std::string(arguments)};
+    for (std::string word; words >> word;) argv.push_back(word);
+    return runExecutable(STRATALOOM_MAKE_SDCARD, argv, ".").exitCode;
 }
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
@@ -69,11 +44,11 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
     return true;
 }
 
-// The index of the one group pattern a name matches, or -1.
+// The index of the one input group whose name pattern a name matches, or -1.
 int groupOf(std::string_view name) {
     int found = -1;
-    for (int i = 0; i < static_cast<int>(std::size(kGroupPatterns)); ++i) {
-        if (matchesPattern(name, kGroupPatterns[i])) {
+    for (int i = 0; i < static_cast<int>(kInputGroups.size()); ++i) {
+        if (matchesPattern(name, kInputGroups[i].namePattern)) {
             if (found >= 0) return -1;
             found = i;
         }
@@ -121,13 +96,13 @@ struct GroupLines {
 };
 
 // Reads every file of a card by group, in name order, checking names and line ends on the way.
-std::map<int, GroupLines> readCard(const fs::path& dir) {
+std::map<int, GroupLines> readCard(const std::string& dir) {
     std::map<int, GroupLines> groups;
-    for (const std::string& name : sortedNames(dir)) {
+    for (const std::string& name : listFolder(dir)) {
         const int group = groupOf(name);
         EXPECT_GE(group, 0) << name << " matches no station file pattern";
         if (group < 0) continue;
-        std::vector<std::string> lines = crlfLines(readFile(dir / name), name);
+        std::vector<std::string> lines = crlfLines(readFile(dir + "/" + name), name);
         if (lines.empty()) continue;
         GroupLines& groupLines = groups[group];
         if (groupLines.header.empty()) groupLines.header = lines.front();
@@ -139,30 +114,31 @@ std::map<int, GroupLines> readCard(const fs::path& dir) {
 }
 
 TEST(MakeSdcard, SameArgumentsGiveByteIdenticalFilesAndAnotherSeedDoesNot) {
-    TempDir first("first"), second("second"), reseeded("reseeded");
+    CardFolder first, second, reseeded;
     ASSERT_EQ(0, runGenerator(first.path, kSampleArguments));
     ASSERT_EQ(0, runGenerator(second.path, kSampleArguments));
     ASSERT_EQ(0, runGenerator(reseeded.path,
                               "--seed 8 --days 40 --start 2023-12-20 --channels 3 --repeats 5 "
                               "--gaps 4"));
-    const std::vector<std::string> names = sortedNames(first.path);
-    ASSERT_EQ(names, sortedNames(second.path));
-    ASSERT_EQ(names, sortedNames(reseeded.path));
+    const std::vector<std::string> names = listFolder(first.path);
+    ASSERT_EQ(names, listFolder(second.path));
+    ASSERT_EQ(names, listFolder(reseeded.path));
     for (const std::string& name : names) {
-        EXPECT_TRUE(readFile(first.path / name) == readFile(second.path / name)) << name;
+        EXPECT_TRUE(readFile(first.path + "/" + name) == readFile(second.path + "/" + name))
+            << name;
     }
-    EXPECT_NE(readFile(first.path / "202401A.CSV"), readFile(reseeded.path / "202401A.CSV"));
+    EXPECT_NE(readFile(first.path + "/202401A.CSV"), readFile(reseeded.path + "/202401A.CSV"));
 }
 
 TEST(MakeSdcard, WritesMonthlyAndYearlyFilesWithTheStationHeaders) {
-    TempDir card("layout");
+    CardFolder card;
     ASSERT_EQ(0, runGenerator(card.path, kSampleArguments));
     const std::vector<std::string> expectedNames = {
         "202312A.CSV",         "202312Sensor-A.CSV", "202312Sensor1-A.CSV", "2023CH1A.CSV",
         "2023CH2A.CSV",        "2023CH3A.CSV",       "202401A.CSV",         "202401Sensor-A.CSV",
         "202401Sensor1-A.CSV", "2024CH1A.CSV",       "2024CH2A.CSV",        "2024CH3A.CSV",
     };
-    EXPECT_EQ(expectedNames, sortedNames(card.path));
+    EXPECT_EQ(expectedNames, listFolder(card.path));
 
     const std::map<int, GroupLines> groups = readCard(card.path);
     ASSERT_EQ(6u, groups.size());
@@ -198,7 +174,7 @@ TEST(MakeSdcard, WritesMonthlyAndYearlyFilesWithTheStationHeaders) {
 }
 
 TEST(MakeSdcard, PlantsExactlyTheAskedRepeatsAndGaps) {
-    TempDir card("disturbed");
+    CardFolder card;
     ASSERT_EQ(0, runGenerator(card.path, kSampleArguments));
     const std::map<int, GroupLines> groups = readCard(card.path);
 
@@ -228,7 +204,7 @@ TEST(MakeSdcard, PlantsExactlyTheAskedRepeatsAndGaps) {
 }
 
 TEST(MakeSdcard, ImperialCardCarriesImperialUnits) {
-    TempDir card("imperial");
+    CardFolder card;
     ASSERT_EQ(0, runGenerator(card.path, "--imperial --days 1 --start 2024-07-01 --channels 1"));
     const std::map<int, GroupLines> groups = readCard(card.path);
     const std::string& header = groups.at(0).header;
@@ -241,13 +217,13 @@ TEST(MakeSdcard, ImperialCardCarriesImperialUnits) {
 }
 
 TEST(MakeSdcard, BundledExampleIsWhatItsCommandMakes) {
-    TempDir card("example");
+    CardFolder card;
     ASSERT_EQ(0, runGenerator(card.path, kExampleArguments));
-    const fs::path bundled = fs::path(STRATALOOM_SOURCE_DIR) / "examples" / "sdcard";
-    const std::vector<std::string> names = sortedNames(card.path);
-    ASSERT_EQ(names, sortedNames(bundled));
+    const std::string bundled = std::string(STRATALOOM_SOURCE_DIR) + "/examples/sdcard";
+    const std::vector<std::string> names = listFolder(card.path);
+    ASSERT_EQ(names, listFolder(bundled));
     for (const std::string& name : names) {
-        EXPECT_TRUE(readFile(card.path / name) == readFile(bundled / name)) << name;
+        EXPECT_TRUE(readFile(card.path + "/" + name) == readFile(bundled + "/" + name)) << name;
     }
 }
 
@@ -264,7 +240,7 @@ TEST(MakeSdcard, RejectsBadArgumentsWithExitCodeOne) {
         "--start 2999-12-31 --days 2",
     };
     for (std::string_view arguments : kBadArguments) {
-        TempDir card("bad");
+        CardFolder card;
         EXPECT_EQ(1, runGenerator(card.path, arguments)) << arguments;
     }
 }

@@ -57,10 +57,7 @@ struct MergeRun {
     MergeRun(const std::map<std::string, std::string>& groupFiles,
              std::vector<std::string> switches = {},
              const std::map<std::string, std::string>& stationFiles = {}) {
-        makeDirectories(dir.path + "/in");
-        makeDirectories(dir.path + "/out");
-        for (const auto& [name, content] : groupFiles)
-            writeFile(dir.path + "/out/" + name, content);
+        writeGroupFiles(dir.path, groupFiles);
         for (const auto& [name, content] : stationFiles)
             writeFile(dir.path + "/in/" + name, content);
         std::vector<std::string> arguments = {"in", "out/m.csv"};
@@ -74,14 +71,7 @@ struct MergeRun {
 
     // The console lines after "merging all files".
     std::vector<std::string> mergeConsole() const {
-        std::vector<std::string> lines = outputLines(result.output);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i] == "merging all files") {
-                return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1,
-                                                lines.end());
-            }
-        }
-        return {};
+        return linesAfter(result, "merging all files");
     }
 };
 
@@ -350,10 +340,7 @@ TEST(Merge, DefaultCsvWithOnlyItsHeaderOrNoLine) {
 TEST(Merge, AnOutputPathNamingAGroupFileIsRefused) {
     // Creating the merged file over default.csv would empty the file being read.
     TempDir dir;
-    makeDirectories(dir.path + "/in");
-    makeDirectories(dir.path + "/out");
-    writeFile(dir.path + "/out/default.csv", kDefault);
-    writeFile(dir.path + "/out/special.csv", kSpecial);
+    writeGroupFiles(dir.path, Files{{"default.csv", kDefault}, {"special.csv", kSpecial}});
     RunResult sameName = runProgram({"in", "out/default.csv"}, dir.path);
     EXPECT_EQ(sameName.exitCode, 5);
     EXPECT_EQ(outputLines(sameName.output).back(), "Cannot write file out/default.csv!\a");
@@ -372,10 +359,9 @@ TEST(Merge, AnOutputPathNamingAGroupFileIsRefused) {
 
 TEST(Merge, MergedFileThatCannotBeCreated) {
     TempDir dir;
-    makeDirectories(dir.path + "/in");
+    writeGroupFiles(dir.path,
+                    Files{{"default.csv", kDefault}, {"extraCH1.csv", "Time,only two\n"}});
     makeDirectories(dir.path + "/out/m.csv");
-    writeFile(dir.path + "/out/default.csv", kDefault);
-    writeFile(dir.path + "/out/extraCH1.csv", "Time,only two\n");
     RunResult result = runProgram({"in", "out/m.csv"}, dir.path);
     EXPECT_EQ(result.exitCode, 5);
     std::vector<std::string> lines = outputLines(result.output);

@@ -29,13 +29,13 @@ const std::string kUsage =
 
 // Eleven report lines of groups without station files.
 std::string emptyGroupLines(const std::string& outdir) {
-    std::string lines = "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "default.csv\n";
+    std::string lines = groupReportLine(0, 0, 0, 0, outdir + "default.csv") + "\n";
     for (int n = 1; n <= 8; ++n) {
-        lines += "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "extraCH" +
-                 std::to_string(n) + ".csv\n";
+        lines +=
+            groupReportLine(0, 0, 0, 0, outdir + "extraCH" + std::to_string(n) + ".csv") + "\n";
     }
-    lines += "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "special.csv\n";
-    lines += "r/w 0/0 lines with 0 errors in 0 files to " + outdir + "special1.csv\n";
+    lines += groupReportLine(0, 0, 0, 0, outdir + "special.csv") + "\n";
+    lines += groupReportLine(0, 0, 0, 0, outdir + "special1.csv") + "\n";
     return lines;
 }
 

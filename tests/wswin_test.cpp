@@ -89,10 +89,7 @@ struct WswinRun {
                           {"extraCH1.csv", kChannel1},
                           {"special.csv", kSpecialCsv},
                           {"special1.csv", kSpecial1Csv}}) {
-        makeDirectories(dir.path + "/in");
-        makeDirectories(dir.path + "/out");
-        for (const auto& [name, content] : groupFiles)
-            writeFile(dir.path + "/out/" + name, content);
+        writeGroupFiles(dir.path, groupFiles);
         std::vector<std::string> arguments = {"in", "out/m.csv", "-wswin"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         result = runProgram(arguments, dir.path);
@@ -141,10 +138,9 @@ TEST(Wswin, ASecondRunReplacesTheFile) {
 
 TEST(Wswin, FileThatCannotBeCreated) {
     TempDir dir;
-    makeDirectories(dir.path + "/in");
+    writeGroupFiles(dir.path,
+                    {{"default.csv", kDefaultCsv}, {"extraCH2.csv", "Time,two fields\n"}});
     makeDirectories(dir.path + "/out/WSWin-m.csv");
-    writeFile(dir.path + "/out/default.csv", kDefaultCsv);
-    writeFile(dir.path + "/out/extraCH2.csv", "Time,two fields\n");
     RunResult result = runProgram({"in", "out/m.csv", "-wswin"}, dir.path);
     EXPECT_EQ(result.exitCode, 5);
     std::vector<std::string> lines = outputLines(result.output);

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -90,8 +92,30 @@ void runOrFail(const std::vector<std::string>& argv) {
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat s;
-    return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// Removes a file or a folder with its content; a missing path is no error.
+void removeOrFail(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error) fail("cannot remove " + path + ": " + error.message());
+}
+
+// Makes a folder and its missing parents; an existing folder is no error.
+void makeFolderOrFail(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) fail("cannot create " + path + ": " + error.message());
+}
+
+// The peak-memory cell in MiB with three decimals, "-" for a baseline.
+std::string peakMebibytes(const Contender& c) {
+    if (c.baseline) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(c.maxResidentKiB) / 1024.0);
+    return text;
 }
 
 double folderMegabytes(const std::string& folder) {
@@ -114,7 +138,7 @@ std::string ensureFolder(const Options& o, int years, bool imperial) {
         o.dataDir + "/" + std::to_string(years) + "y-" + (imperial ? "imperial" : "metric");
     if (isDirectory(folder)) return folder;
     std::string partial = folder + ".partial";
-    runOrFail({"/bin/rm", "-rf", partial});
+    removeOrFail(partial);
     std::vector<std::string> argv = {
         o.makeSdcard, partial,      "--seed", "1",
         "--start",    "2015-01-01", "--days", std::to_string(years * 365 + years / 4),
@@ -184,7 +208,7 @@ Options parseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     Options o = parseOptions(argc, argv);
-    runOrFail({"/bin/mkdir", "-p", o.dataDir});
+    makeFolderOrFail(o.dataDir);
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) fail("getcwd failed");
     auto absolute = [&](const std::string& p) {
@@ -220,8 +244,8 @@ int main(int argc, char** argv) {
         };
         for (int run = 0; run < o.runs; ++run) {
             for (Contender& c : contenders) {
-                runOrFail({"/bin/rm", "-rf", work});
-                runOrFail({"/bin/mkdir", "-p", work});
+                removeOrFail(work);
+                makeFolderOrFail(work);
                 // Every run starts without dirty pages of earlier runs, so that no run pays
                 // for writing back another one's output.
                 runOrFail({"/bin/sync"});
@@ -238,13 +262,12 @@ int main(int argc, char** argv) {
                 c.maxResidentKiB = std::max(c.maxResidentKiB, m.maxResidentKiB);
             }
         }
-        runOrFail({"/bin/rm", "-rf", work});
+        removeOrFail(work);
         for (const Contender& c : contenders) {
             double seconds = median(c.seconds);
             const Contender& base = c.folder == metric ? contenders[0] : contenders[3];
             double megabytes = folderMegabytes(c.folder);
-            std::string peak =
-                c.baseline ? "-" : std::to_string(c.maxResidentKiB / 1024.0).substr(0, 5);
+            std::string peak = peakMebibytes(c);
             char spread[40];
             std::snprintf(spread, sizeof spread, "%.3f-%.3f",
                           *std::min_element(c.seconds.begin(), c.seconds.end()),
