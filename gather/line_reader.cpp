@@ -119,6 +119,11 @@ bool openLineReader(LineReader& reader, const std::string& path) {
     return true;
 }
 
+std::string_view readLineOrEmpty(LineReader& reader) {
+    std::string_view line;
+    return readLine(reader, line) ? line : std::string_view();
+}
+
 bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
     size_t scanned = reader.lineStart;  // bytes before it hold no whole line end
     for (;;) {

@@ -52,11 +52,9 @@ inline bool readLine(LineReader& reader, std::string_view& line) {
     return true;
 }
 
-// The next line, or an empty line when no byte is left.
-inline std::string_view readLineOrEmpty(LineReader& reader) {
-    std::string_view line;
-    return readLine(reader, line) ? line : std::string_view();
-}
+// The next line, or an empty line when no byte is left. Out of line, so that callers that
+// read several files per line stay small.
+std::string_view readLineOrEmpty(LineReader& reader);
 
 // Closes the file; a failure ends the run through the I/O failure path.
 void closeLineReader(LineReader& reader);
