@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,10 +78,8 @@ void drainPipes(int outFd, int errFd, std::string& out, std::string& err) {
     ::_exit(127);
 }
 
-}  // namespace
-
-RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
-                        const std::string& workingDir) {
+StartedRun startExecutable(const std::string& executable, const std::vector<std::string>& arguments,
+                           const std::string& workingDir, long fileSizeLimit) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
@@ -91,22 +92,72 @@ RunResult runExecutable(const std::string& executable, const std::vector<std::st
         ::close(outPipe[1]);
         ::close(errPipe[0]);
         ::close(errPipe[1]);
+        if (fileSizeLimit >= 0) {
+            // An ignored SIGXFSZ stays ignored across exec: the write fails with EFBIG.
+            const rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
+                                  static_cast<rlim_t>(fileSizeLimit)};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
         execInChild(executable, arguments, workingDir);
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    StartedRun run;
+    run.pid = child;
+    run.outFd = outPipe[0];
+    run.errFd = errPipe[0];
+    return run;
+}
+
+RunResult finishExecutable(StartedRun& run) {
     RunResult result;
-    drainPipes(outPipe[0], errPipe[0], result.output, result.errors);
+    result.output = std::move(run.output);
+    drainPipes(run.outFd, run.errFd, result.output, result.errors);
     int status = 0;
     struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
+    ::wait4(run.pid, &status, 0, &usage);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.peakMemoryKb = usage.ru_maxrss;
     return result;
 }
 
+}  // namespace
+
+RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
+                        const std::string& workingDir) {
+    StartedRun run = startExecutable(executable, arguments, workingDir, -1);
+    return finishExecutable(run);
+}
+
 RunResult runProgram(const std::vector<std::string>& arguments, const std::string& workingDir) {
     RunResult result = runExecutable(STRATALOOM_BINARY, arguments, workingDir);
+    EXPECT_EQ(result.errors, "") << "the program wrote to standard error";
+    return result;
+}
+
+StartedRun startProgram(const std::vector<std::string>& arguments, const std::string& workingDir,
+                        long fileSizeLimit) {
+    return startExecutable(STRATALOOM_BINARY, arguments, workingDir, fileSizeLimit);
+}
+
+bool waitForLine(StartedRun& run, const std::string& line) {
+    const std::string wanted = "\n" + line + "\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char buffer[65536];
+    while (("\n" + run.output).find(wanted) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pollfd fd = {run.outFd, POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(run.outFd, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR)) return false;
+        if (n > 0) run.output.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+RunResult finishProgram(StartedRun& run) {
+    RunResult result = finishExecutable(run);
     EXPECT_EQ(result.errors, "") << "the program wrote to standard error";
     return result;
 }
@@ -177,6 +228,18 @@ std::vector<std::string> listFolder(const std::string& path) {
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::map<std::string, std::string> folderFiles(const std::string& path) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : listFolder(path)) {
+        struct stat status;
+        const std::string file = path + "/" + name;
+        if (::stat(file.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+            files[name] = readFile(file);
+        }
+    }
+    return files;
 }
 
 std::vector<std::string> outputLines(const std::string& output) {

@@ -31,6 +31,28 @@ RunResult runProgram(const std::vector<std::string>& arguments, const std::strin
 RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
                         const std::string& workingDir);
 
+// A run of build/strataloom that goes on while the test acts on it.
+struct StartedRun {
+    int pid = -1;
+    int outFd = -1;      // its standard output
+    int errFd = -1;      // its standard error
+    std::string output;  // what the test has read of its standard output so far
+};
+
+// Starts build/strataloom with the arguments in workingDir. With fileSizeLimit >= 0 the
+// process may write no file past that many bytes: such a write fails with "File too
+// large", as a write on a full disk fails.
+StartedRun startProgram(const std::vector<std::string>& arguments, const std::string& workingDir,
+                        long fileSizeLimit = -1);
+
+// Reads the run's standard output until it holds line as a whole line. False when the
+// output ends, or 60 seconds pass, without it.
+bool waitForLine(StartedRun& run, const std::string& line);
+
+// Reads the rest of the run's output and waits for its end; like runProgram, anything on
+// standard error fails the test.
+RunResult finishProgram(StartedRun& run);
+
 // Runs build/strataloom with a standard output whose reader has gone away (as when the
 // output is piped into a command that has ended); returns the exit code.
 int runProgramWithClosedOutput(const std::vector<std::string>& arguments,
@@ -55,6 +77,9 @@ void makeDirectories(const std::string& path);
 void writeGroupFiles(const std::string& dir, const std::map<std::string, std::string>& groupFiles);
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> listFolder(const std::string& path);
+// The bytes of every file in a folder by name, links followed; folders are left out. Taken
+// before and after a run, it shows that the run changed none of them.
+std::map<std::string, std::string> folderFiles(const std::string& path);
 // Splits console output into its lines (each ended by LF; the LF is not kept).
 std::vector<std::string> outputLines(const std::string& output);
 // The console lines after the last one equal to marker; all of them when none is.
