@@ -37,12 +37,11 @@ bool isExistingDirectory(const std::string& path) {
 }
 
 bool makeDirectoryLevel(std::string directory) {
-    if (!directory.empty() && directory.back() == '/') directory.pop_back();
+    // "out8//" names the folder out8 as "out8/" does: every trailing "/" goes.
+    while (!directory.empty() && directory.back() == '/') directory.pop_back();
     if (directory.empty() || isExistingDirectory(directory)) return true;
     size_t lastSlash = directory.rfind('/');
     std::string parent = lastSlash == std::string::npos ? "" : directory.substr(0, lastSlash + 1);
-    // Still ending in "/" after one was removed: the text ended in two separators.
-    if (parent == directory) return false;
     if (!makeDirectoryLevel(parent)) return false;
     return ::mkdir(directory.c_str(), 0777) == 0;
 }
@@ -91,15 +90,10 @@ RunSettings parseCommandLine(const std::vector<std::string>& arguments,
                              const LocalDateTime& clockReading) {
     // The number format is fixed for the whole run: "." as decimal separator and ","
     // between digit groups, never taken from the locale (see output/number_format).
-    std::vector<std::string> args;
-    args.reserve(arguments.size());
-    for (const std::string& argument : arguments) {
-        args.push_back(argument.substr(0, kMaxArgumentLength));
-    }
-
+    // Arguments are used whole, at any length: a cut path would name another folder.
     RunSettings settings;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string word = upperCaseAscii(args[i]);
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string word = upperCaseAscii(arguments[i]);
         if (word == "-WSWIN") settings.wswin = true;
         if (word == "-CSV") settings.csv = true;
         if (word == "-DEBUG") settings.debug = true;
@@ -109,16 +103,16 @@ RunSettings parseCommandLine(const std::vector<std::string>& arguments,
     }
     if (settings.ansi) settings.ascii = false;
 
-    if (args.empty()) {
+    if (arguments.empty()) {
         printUsage();
         fatalExit(kExitUsage);
     }
 
-    settings.indir = args[0];
+    settings.indir = arguments[0];
     normaliseDirectory(settings.indir);
 
-    if (args.size() >= 2 && !args[1].empty() && args[1][0] != '-') {
-        const std::string& outputPath = args[1];
+    if (arguments.size() >= 2 && !arguments[1].empty() && arguments[1][0] != '-') {
+        const std::string& outputPath = arguments[1];
         size_t split = outputPath.find_last_of("/\\");
         if (split == std::string::npos) {
             settings.mergedName = outputPath;

@@ -6,9 +6,6 @@
 
 #include "app/run_settings.h"
 
-// An argument is taken as at most its first 255 bytes.
-inline constexpr size_t kMaxArgumentLength = 255;
-
 // Fills the settings from the arguments that follow the program name. With no
 // argument it prints the usage text and ends the run with exit code 1. The clock
 // reading becomes startTime and gives both default output names.
@@ -22,6 +19,7 @@ std::string startStamp(const LocalDateTime& reading);
 void printUsage();
 
 // Makes outdir and each missing parent, outermost first, with all permissions
-// less the file-creation mask. A failure is not reported here: it shows at the
-// first file that the run creates or reads there.
+// less the file-creation mask. A backslash counts as "/", and each level is made
+// without the "/" at its end, however many there are: "out//" makes out. A failure
+// is not reported here: it shows at the first file that the run creates or reads there.
 void createOutputDirectory(const std::string& outdir);

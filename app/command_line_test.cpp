@@ -95,13 +95,15 @@ TEST(CommandLine, Switches) {
     }
 }
 
-TEST(CommandLine, ArgumentsAreCutTo255Bytes) {
+TEST(CommandLine, ArgumentsAreUsedWhole) {
+    // A cut path would name another folder, and a cut switch another switch.
     const std::string longName(300, 'd');
     RunSettings settings = parse({longName, "o/" + longName});
-    EXPECT_EQ(settings.indir, std::string(255, 'd') + "/");
+    EXPECT_EQ(settings.indir, longName + "/");
     EXPECT_EQ(settings.outdir, "o/");
-    EXPECT_EQ(settings.mergedName, std::string(253, 'd'));
-    // A switch is recognised only on its cut text.
+    EXPECT_EQ(settings.mergedName, longName);
+    EXPECT_EQ(settings.wswinName, "WSWin-" + longName);
+    EXPECT_EQ(parse({"in", std::string(300, 'o') + "/"}).outdir, std::string(300, 'o') + "/");
     EXPECT_FALSE(parse({"in", "-csv" + std::string(260, ' ')}).csv);
 }
 
@@ -148,11 +150,12 @@ TEST_F(OutputDirectory, BackslashesBecomeSeparators) {
     EXPECT_TRUE(isDirectory("a/b"));
 }
 
-TEST_F(OutputDirectory, TwoTrailingSeparatorsMakeNothing) {
-    createOutputDirectory(parse({"in", "out\\x.csv"}).outdir);
+TEST_F(OutputDirectory, RepeatedTrailingSeparatorsAreDroppedAtEveryLevel) {
+    createOutputDirectory(parse({"in", "out\\x.csv"}).outdir);  // out\/ for file names
     createOutputDirectory(parse({"in", "two//x.csv"}).outdir);
-    EXPECT_FALSE(std::filesystem::exists("out"));
-    EXPECT_FALSE(std::filesystem::exists("two"));
+    createOutputDirectory("a//b/");
+    createOutputDirectory("c\\\\d\\/");
+    for (const char* made : {"out", "two", "a/b", "c/d"}) EXPECT_TRUE(isDirectory(made)) << made;
 }
 
 TEST_F(OutputDirectory, ParentThatIsAFileStopsSilently) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -161,22 +162,34 @@ TEST(InputExtremes, NamesWithBytesOf0x80AndAboveAreKeptAsBytes) {
 }
 
 TEST(InputExtremes, PathsLongerThan255BytesAreUsedWhole) {
-    // Folders of nearly 255 bytes each: every station, group and output path is longer.
-    TempDir dir;
-    std::string indir = makeLongDirectory(dir.path, 150);
-    std::string outdir = makeLongDirectory(dir.path, 150);
-    indir += std::string(250 - indir.size(), 'i') + "/";
-    outdir += std::string(250 - outdir.size(), 'o') + "/";
-    makeDirectories(indir);
-    writeFile(indir + "202105A.CSV", "Time,T\r\n2021/05/01 00:00,1\r\n");
-    writeFile(indir + "2105CH1A.CSV", "Time,T,D,H,U\r\n2021/05/01 00:00,1,2,3,4\r\n");
+    // Folders of nearly 255 bytes each make every station, group and output path longer;
+    // folders of 400 bytes make the arguments longer too. A path cut to 255 bytes would
+    // name a folder without station files, and the run would merge the default.csv left
+    // in the output folder by an earlier run.
+    for (const size_t length : {250, 400}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        std::string indir = makeLongDirectory(dir.path, length - 100);
+        std::string outdir = makeLongDirectory(dir.path, length - 100);
+        indir += std::string(length - indir.size(), 'i') + "/";
+        outdir += std::string(length - outdir.size(), 'o') + "/";
+        makeDirectories(indir);
+        makeDirectories(outdir);
+        writeFile(indir + "202105A.CSV", "Time,T\r\n2021/05/01 00:00,1\r\n");
+        writeFile(indir + "2105CH1A.CSV", "Time,T,D,H,U\r\n2021/05/01 00:00,1,2,3,4\r\n");
+        writeFile(outdir + "default.csv", "Time,T\nfrom an earlier run,0\n");
+        const std::map<std::string, std::string> stationFiles = folderFiles(indir);
 
-    RunResult run = runProgram({indir, outdir, "-wswin"}, dir.path);
+        RunResult run = runProgram({indir, outdir, "-wswin"}, dir.path);
 
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(hasLine(run, groupReportLine(2, 1, 0, 1, outdir + "extraCH1.csv")));
-    expectRunInvariants(outdir, run);
-    EXPECT_EQ(readFile(outdir + "default.csv"), "Time,T\n2021/05/01 00:00,1\n");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(
+            hasLine(run, "gathering all files in " + indir + " and merge them to " + outdir));
+        EXPECT_TRUE(hasLine(run, groupReportLine(2, 1, 0, 1, outdir + "extraCH1.csv")));
+        expectRunInvariants(outdir, run);
+        EXPECT_EQ(readFile(outdir + "default.csv"), "Time,T\n2021/05/01 00:00,1\n");
+        EXPECT_EQ(folderFiles(indir), stationFiles);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // End-to-end tests of the command line, the console report and the fatal exits.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/e2e_support.h"
 
 namespace {
@@ -139,6 +142,24 @@ TEST(RunControl, OptionsAndGatheringLines) {
         EXPECT_EQ(lines[4], c.options);
         EXPECT_EQ(lines[5], "copy all files together");
     }
+}
+
+TEST(RunControl, AnOutputFolderEndingInSeveralSeparatorsIsMade) {
+    TempDir dir;
+    makeDirectories(dir.path + "/in");
+    writeFile(dir.path + "/in/202105A.CSV", "Time,A\r\nt1,1\r\n");
+    for (const std::string outdir : {"out8//", "a//b/"}) {
+        SCOPED_TRACE(outdir);
+        RunResult result = runProgram({"in", outdir + "m.csv"}, dir.path);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        // Printed paths stay as written.
+        const std::vector<std::string> lines = outputLines(result.output);
+        ASSERT_EQ(lines.size(), 19u) << result.output;
+        EXPECT_EQ(lines[6], groupReportLine(2, 1, 0, 1, outdir + "default.csv"));
+        EXPECT_EQ(lines[18], "Wrote 2 lines with 73 fields to " + outdir + "m.csv with 0 errors.");
+    }
+    EXPECT_EQ(readFile(dir.path + "/out8/m.csv"), readFile(dir.path + "/a/b/m.csv"));
+    EXPECT_EQ(readFile(dir.path + "/in/202105A.CSV"), "Time,A\r\nt1,1\r\n");
 }
 
 TEST(RunControl, OutputFolderBelowAFileCannotBeMade) {
