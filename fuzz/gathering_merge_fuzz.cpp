@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/console.h"
@@ -86,8 +87,10 @@ struct GroupModel {
 };
 
 GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
-    std::sort(files.begin(), files.end(),
-              [](const StationFile* a, const StationFile* b) { return a->orderKey < b->orderKey; });
+    // Names equal in name order all come, by their plain bytes.
+    std::sort(files.begin(), files.end(), [](const StationFile* a, const StationFile* b) {
+        return std::tie(a->orderKey, a->name) < std::tie(b->orderKey, b->name);
+    });
     GroupModel model;
     for (const StationFile* file : files) {
         std::string_view previousKey;
@@ -194,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (switches & 32) arguments.push_back("-ascii");
 
     // The station files: names from the group patterns with any byte but "/" and NUL
-    // for each "?"; of names equal in name order only the first is made.
+    // for each "?"; a name that is already taken is not made again.
     std::vector<StationFile> stationFiles;
     std::array<std::vector<const StationFile*>, kInputGroups.size()> filesOfGroup;
     std::vector<size_t> groupOfFile;
@@ -209,9 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (c == '/' || c == '\0') c = 'x';
         }
         StationFile file{name, orderKeyOf(name), input.ConsumeRandomLengthString(1 << 16)};
-        bool taken =
-            std::any_of(stationFiles.begin(), stationFiles.end(),
-                        [&](const StationFile& other) { return other.orderKey == file.orderKey; });
+        bool taken = std::any_of(stationFiles.begin(), stationFiles.end(),
+                                 [&](const StationFile& other) { return other.name == file.name; });
         if (taken) continue;
         writeWholeFile(indir + file.name, file.bytes);
         stationFiles.push_back(std::move(file));

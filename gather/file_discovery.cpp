@@ -21,10 +21,6 @@ constexpr std::array<unsigned char, 256> makeNameOrderTable() {
 
 constexpr std::array<unsigned char, 256> kNameOrderTable = makeNameOrderTable();
 
-bool equalInNameOrder(std::string_view first, std::string_view second) {
-    return !comesBeforeInNameOrder(first, second) && !comesBeforeInNameOrder(second, first);
-}
-
 }  // namespace
 
 std::string_view directoryPartOf(std::string_view searchPattern) {
@@ -78,11 +74,11 @@ std::vector<std::string> listMatchingFiles(std::string_view searchPattern) {
     }
     ::closedir(directory);
 
-    // The stable sort keeps names equal in name order in the order the directory
-    // yielded them, so unique keeps the first one yielded.
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return comesBeforeInNameOrder(a, b);
+    // Names of one directory differ in their bytes, so the order is total and does not
+    // depend on the order in which the directory yields them.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        if (comesBeforeInNameOrder(a, b)) return true;
+        return !comesBeforeInNameOrder(b, a) && a < b;
     });
-    names.erase(std::unique(names.begin(), names.end(), equalInNameOrder), names.end());
     return names;
 }

@@ -25,7 +25,7 @@ bool comesBeforeInNameOrder(std::string_view first, std::string_view second);
 // Lists the regular files of the directory part of searchPattern whose names match
 // the name pattern after its last "/" (the current directory when there is no "/").
 // Status is read through symbolic links: a link is listed under its own name when it
-// leads to a regular file. The names come without directory part, in name order; of
-// names equal in name order only the first that the directory yields is kept. Any
-// problem with the directory or an entry only shortens the list.
+// leads to a regular file. The names come without directory part, in name order, and
+// names equal in name order (202505A.CSV, 202505a.CSV: two files on Linux) all come,
+// by their plain bytes. Any problem with the directory or an entry only shortens the list.
 std::vector<std::string> listMatchingFiles(std::string_view searchPattern);

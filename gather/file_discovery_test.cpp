@@ -1,7 +1,6 @@
 // Tests of input file discovery: name patterns, name order and directory listing.
 #include "gather/file_discovery.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -124,24 +123,17 @@ TEST(ListMatchingFilesTest, ListsRegularFilesAndLinksToThemInNameOrder) {
     EXPECT_EQ(listMatchingFiles(dir + "2*.CSV"), Names{});
 }
 
-TEST(ListMatchingFilesTest, OfNamesEqualInNameOrderKeepsTheFirstTheDirectoryYields) {
+TEST(ListMatchingFilesTest, NamesEqualInNameOrderAreAllListedByTheirBytes) {
+    // Linux keeps 202106A.CSV and 202106a.CSV as two files: neither may be left out.
     TestFolder folder;
     const std::string dir = folder.path + "/";
-    writeTestFile(dir + "202106a.CSV", "a\n");
-    writeTestFile(dir + "202106A.CSV", "A\n");
-    writeTestFile(dir + "202105A.CSV", "A\n");
-    std::string firstYielded;
-    DIR* directory = ::opendir(folder.path.c_str());
-    while (const dirent* entry = ::readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name.rfind("202106", 0) == 0) {
-            firstYielded = name;
-            break;
-        }
+    for (const char* name : {"202106a.CSV", "202106A.CSV", "202105\xE4.CSV", "202105\xC4.CSV",
+                             "202105A.CSV", "2021_5A.CSV"}) {
+        writeTestFile(dir + name, "Time\n");
     }
-    ::closedir(directory);
-    ASSERT_FALSE(firstYielded.empty());
-    EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV"), (Names{"202105A.CSV", firstYielded}));
+    EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV"),
+              (Names{"202105A.CSV", "202105\xC4.CSV", "202105\xE4.CSV", "202106A.CSV",
+                     "202106a.CSV", "2021_5A.CSV"}));
 }
 
 TEST(ListMatchingFilesTest, NamesAreKeptWholeWithAnyByte) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,29 @@ TEST(GatheringTest, WorkedExampleOfTwoMonths) {
     for (const char* absent : {"extraCH2.csv", "extraCH8.csv", "special1.csv"}) {
         EXPECT_FALSE(pathExists(outdir + absent)) << absent;
     }
+}
+
+TEST(GatheringTest, NamesThatDifferOnlyInLetterCaseAreAllGathered) {
+    // Two files on Linux, equal in name order: both are read, by their plain bytes.
+    TempDir temp;
+    const std::string indir = temp.path + "/sdcard/";
+    makeDirectories(indir);
+    const std::map<std::string, std::string> stationFiles = {
+        {"202505a.CSV", "Time,T\r\n2025/05/02 00:00,2\r\n"},
+        {"202505A.CSV", "Time,T\r\n2025/05/01 00:00,1\r\n"},
+        {"202505B.CSV", "Time,T\r\n2025/05/03 00:00,3\r\n"},
+    };
+    for (const auto& [name, bytes] : stationFiles) writeFile(indir + name, bytes);
+
+    RunResult run = runProgram({indir, "out/"}, temp.path);
+
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> lines = outputLines(run.output);
+    ASSERT_GE(lines.size(), 7u) << run.output;
+    EXPECT_EQ(lines[6], groupReportLine(6, 3, 0, 3, "out/default.csv"));
+    EXPECT_EQ(readFile(temp.path + "/out/default.csv"),
+              "Time,T\n2025/05/01 00:00,1\n2025/05/02 00:00,2\n2025/05/03 00:00,3\n");
+    EXPECT_EQ(folderFiles(indir), stationFiles);
 }
 
 // The six lines that every run prints before the gathering phase.
