@@ -28,6 +28,11 @@ void exitCannotOpen(std::string_view path) {
     fatalExit(kExitCannotRead);
 }
 
+void exitCannotOpenFolder(std::string_view path) {
+    printFatalLine("Cannot open folder ", path);
+    fatalExit(kExitCannotRead);
+}
+
 void exitCannotWrite(MergeFiles& openFiles, std::string_view path) {
     printFatalLine("Cannot write file ", path);
     fatalExit(openFiles, kExitCannotWrite);

@@ -14,6 +14,10 @@ inline constexpr int kExitCannotWrite = 5;
 [[noreturn]] void exitCannotOpen(MergeFiles& openFiles, std::string_view path);
 [[noreturn]] void exitCannotOpen(std::string_view path);
 
+// Prints "Cannot open folder " + path + "!" and the bell as one console line, then ends
+// the run with kExitCannotRead through fatalExit.
+[[noreturn]] void exitCannotOpenFolder(std::string_view path);
+
 // Prints "Cannot write file " + path + "!" and the bell as one console line, then ends
 // the run with kExitCannotWrite through fatalExit.
 [[noreturn]] void exitCannotWrite(MergeFiles& openFiles, std::string_view path);

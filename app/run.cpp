@@ -7,8 +7,10 @@
 #include "app/clock.h"
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/fatal_exit.h"
 #include "app/run_context.h"
 #include "app/run_report.h"
+#include "gather/file_discovery.h"
 #include "gather/group_concatenation.h"
 #include "merge/merge_phase.h"
 
@@ -41,6 +43,9 @@ int runStrataloom(const std::vector<std::string>& arguments) {
     printLine(gatheringLine(run->settings));
     printLine(optionsLine(run->settings));
     printLine("copy all files together");
+    // A missing or mistyped input folder would look like an empty one, and the run would
+    // merge the group files of an earlier run as if they were new.
+    if (!canListFolder(run->settings.indir)) exitCannotOpenFolder(run->settings.indir);
     gatherAllGroups(run->settings);
 
     runMergePhase(*run);

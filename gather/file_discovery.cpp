@@ -82,3 +82,10 @@ std::vector<std::string> listMatchingFiles(std::string_view searchPattern) {
     });
     return names;
 }
+
+bool canListFolder(const std::string& folder) {
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr) return false;
+    ::closedir(directory);
+    return true;
+}

@@ -29,3 +29,8 @@ bool comesBeforeInNameOrder(std::string_view first, std::string_view second);
 // names equal in name order (202505A.CSV, 202505a.CSV: two files on Linux) all come,
 // by their plain bytes. Any problem with the directory or an entry only shortens the list.
 std::vector<std::string> listMatchingFiles(std::string_view searchPattern);
+
+// True when folder, taken as written (the current folder when it is empty), opens as a
+// folder whose entries can be read. A listing there could not tell a missing or
+// unreadable folder from an empty one.
+bool canListFolder(const std::string& folder);

@@ -1,6 +1,9 @@
 // End-to-end tests of the command line, the console report and the fatal exits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,7 +98,7 @@ TEST(RunControl, HelpAndVersionElsewhereAreOrdinaryArguments) {
         ASSERT_GE(lines.size(), 5u) << c.gathering;
         EXPECT_EQ(lines[3], c.gathering);
         EXPECT_EQ(lines[4], c.options) << c.gathering;
-        EXPECT_EQ(lines.back().rfind("Cannot open file ", 0), 0u) << c.gathering;
+        EXPECT_EQ(lines.back().rfind("Cannot open folder ", 0), 0u) << c.gathering;
     }
 }
 
@@ -144,6 +147,51 @@ TEST(RunControl, OptionsAndGatheringLines) {
     }
 }
 
+TEST(RunControl, AnInputFolderThatCannotBeReadEndsTheRunBeforeAnyGroupFile) {
+    // Read as an empty folder, a mistyped one would merge the group files left in out/.
+    struct Case {
+        std::string what;
+        std::string indir;    // as given
+        std::string printed;  // as the gathering line and the message print it
+    };
+    std::vector<Case> cases = {
+        {"missing", "sdcrad", "sdcrad/"},
+        {"a file", "card.txt", "card.txt/"},
+        {"a loop of links", "loop/", "loop/"},
+        {"a drive name, opened as written", "C:", "C:"},
+    };
+    // Root reads any folder: the case shows only for another user.
+    if (::geteuid() != 0) cases.push_back({"without permission", "locked", "locked/"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeGroupFiles(dir.path, {{"default.csv", "Time,A\nt1,1\n"}, {"special.csv", "Time,S\n"}});
+        writeFile(dir.path + "/card.txt", "Time,A\nt2,2\n");
+        ASSERT_EQ(::symlink("loop", (dir.path + "/loop").c_str()), 0);
+        makeDirectories(dir.path + "/locked");
+        ASSERT_EQ(::chmod((dir.path + "/locked").c_str(), 0), 0);
+        const std::map<std::string, std::string> earlier = folderFiles(dir.path + "/out");
+
+        RunResult result = runProgram({c.indir, "out/m.csv"}, dir.path);
+
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.output, kBanner + "gathering all files in " + c.printed +
+                                     " and merge them to out/\ncreate CSV\n"
+                                     "copy all files together\nCannot open folder " +
+                                     c.printed + "!\a\n");
+        EXPECT_EQ(folderFiles(dir.path + "/out"), earlier);
+        EXPECT_EQ(readFile(dir.path + "/card.txt"), "Time,A\nt2,2\n");
+    }
+
+    // A folder that can be read but holds no station file still merges what earlier runs
+    // left; an empty input folder is the current folder.
+    TempDir dir;
+    writeGroupFiles(dir.path, {{"default.csv", "Time,A\nt1,1\n"}});
+    RunResult current = runProgram({"", "out/m.csv"}, dir.path);
+    EXPECT_EQ(current.exitCode, 0) << current.output;
+    expectRunInvariants(dir.path + "/out", current);
+}
+
 TEST(RunControl, AnOutputFolderEndingInSeveralSeparatorsIsMade) {
     TempDir dir;
     makeDirectories(dir.path + "/in");
@@ -165,6 +213,7 @@ TEST(RunControl, AnOutputFolderEndingInSeveralSeparatorsIsMade) {
 TEST(RunControl, OutputFolderBelowAFileCannotBeMade) {
     TempDir dir;
     writeFile(dir.path + "/blocker", "a regular file\n");
+    makeDirectories(dir.path + "/in");
     RunResult result = runProgram({"in", "blocker/sub/"}, dir.path);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(outputLines(result.output).back(), "Cannot open file blocker/sub/default.csv!\a");
