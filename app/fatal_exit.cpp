@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/console.h"
+#include "app/unfinished_file.h"
 #include "merge/merge_files.h"
 
 namespace {
@@ -53,6 +54,7 @@ void fatalExit(MergeFiles& openFiles, int exitCode) {
 }
 
 void fatalExit(int exitCode) {
+    removeUnfinishedFile();
     flushConsole();
     std::_Exit(exitCode);
 }

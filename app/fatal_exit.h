@@ -28,5 +28,6 @@ inline constexpr int kExitCannotWrite = 5;
 // the run with exitCode. The channel readers are left to the end of the process.
 [[noreturn]] void fatalExit(MergeFiles& openFiles, int exitCode);
 
-// The same before the merge phase has opened any file.
+// The same before the merge phase has opened any file. A group file that the gathering
+// is writing under its temporary name is removed first (see unfinished_file.h).
 [[noreturn]] void fatalExit(int exitCode);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/console.h"
+#include "app/unfinished_file.h"
 
 void ioFailure(std::string_view action, std::string_view path, int errorNumber) {
     std::string line = "I/O error: cannot ";
@@ -15,5 +16,6 @@ void ioFailure(std::string_view action, std::string_view path, int errorNumber) 
     line.append(": ");
     line.append(std::strerror(errorNumber));
     printLine(line);
+    removeUnfinishedFile();
     std::_Exit(kIoFailureExitCode);
 }

@@ -6,5 +6,6 @@
 inline constexpr int kIoFailureExitCode = 217;
 
 // Prints one diagnostic line naming the action, the file and the system's error
-// text, then ends the run at once with exit code 217. Nothing else is closed.
+// text, removes a group file left unfinished, then ends the run at once with exit
+// code 217. Nothing else is closed.
 [[noreturn]] void ioFailure(std::string_view action, std::string_view path, int errorNumber);

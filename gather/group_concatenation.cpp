@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/fatal_exit.h"
 #include "gather/file_discovery.h"
+#include "gather/group_file.h"
 #include "gather/line_reader.h"
 #include "gather/line_writer.h"
 #include "gather/time_key.h"
@@ -61,8 +62,7 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
         stationPath.assign(directoryPart);
         stationPath.append(fileName);
         if (!openLineReader(station, stationPath)) {
-            // A group file already begun stays incomplete: nothing reads it after the
-            // run has ended, so its buffered lines are not written out.
+            // The exit removes the group file begun under its temporary name.
             exitCannotOpen(stationPath);
         }
         if (!readLine(station, line)) {
@@ -73,9 +73,7 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
         // they hold.
         ++counts.files;
         if (!isOpen(groupFile)) {
-            if (!createLineWriter(groupFile, std::string(groupFilePath))) {
-                exitCannotWrite(groupFilePath);
-            }
+            if (!beginGroupFile(groupFile, groupFilePath)) exitCannotWrite(groupFilePath);
             writeLine(groupFile, line);
         }
         int64_t lineNumber = 1;
@@ -103,7 +101,9 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
         counts.read += lineNumber;
         closeLineReader(station);
     }
-    closeLineWriter(groupFile);
+    if (isOpen(groupFile) && !finishGroupFile(groupFile, groupFilePath)) {
+        exitCannotWrite(groupFilePath);
+    }
     printLine(groupReportLine(counts, groupFilePath));
 }
 

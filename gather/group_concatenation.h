@@ -32,9 +32,11 @@ inline constexpr std::array<InputGroup, 11> kInputGroups = {{
 // group file: the first header line once, then every data line whose time key differs
 // from that of the line last written from the same station file (with every "--"
 // removed when empty is set). Prints a debug line per dropped line when debug is set,
-// then the group report line. A station file that cannot be opened ends the run with
-// exit code 2, a group file that cannot be created with exit code 5. When no station
-// file has a line, no group file is created or changed.
+// then the group report line. The group file is written under a temporary name and
+// replaces the one of that name only when it is complete. A station file that cannot be
+// opened ends the run with exit code 2, a group file that cannot be created or put in
+// place with exit code 5; either way the earlier group file stays as it was. When no
+// station file has a line, no group file is created or changed.
 void concatenateGroup(const RunSettings& settings, std::string_view searchPattern,
                       std::string_view groupFilePath);
 

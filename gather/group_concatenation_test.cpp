@@ -41,6 +41,8 @@ void checkGroup(const GroupCase& c, bool debug, const std::vector<std::string>& 
     struct stat status;
     bool written = ::stat(groupPath.c_str(), &status) == 0;
     ASSERT_EQ(written, c.groupFile.has_value()) << c.what;
+    // Written under a temporary name, then put in place.
+    EXPECT_NE(::lstat((groupPath + ".part").c_str(), &status), 0) << c.what;
     if (written) {
         EXPECT_EQ(readTestFile(groupPath), *c.groupFile) << c.what;
     }

@@ -22,10 +22,8 @@ void flushBuffer(LineWriter& writer) {
     writer.used = 0;
 }
 
-}  // namespace
-
-bool createLineWriter(LineWriter& writer, const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+bool openLineWriter(LineWriter& writer, const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     if (fd < 0) return false;
     writer.fd = fd;
     writer.path = path;
@@ -35,6 +33,16 @@ bool createLineWriter(LineWriter& writer, const std::string& path) {
     }
     writer.used = 0;
     return true;
+}
+
+}  // namespace
+
+bool createLineWriter(LineWriter& writer, const std::string& path) {
+    return openLineWriter(writer, path, O_TRUNC);
+}
+
+bool createNewLineWriter(LineWriter& writer, const std::string& path) {
+    return openLineWriter(writer, path, O_EXCL);
 }
 
 void writeBytes(LineWriter& writer, std::string_view bytes) {

@@ -23,6 +23,10 @@ inline bool isOpen(const LineWriter& writer) {
 // everyone less the file-creation mask. Returns false when that fails.
 bool createLineWriter(LineWriter& writer, const std::string& path);
 
+// Creates path as a new file, with the same permissions; returns false when that fails,
+// also when anything of that name exists, so that nothing is written through a link.
+bool createNewLineWriter(LineWriter& writer, const std::string& path);
+
 // Appends bytes without a line end; for a line assembled from pieces.
 void writeBytes(LineWriter& writer, std::string_view bytes);
 

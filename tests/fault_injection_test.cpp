@@ -48,7 +48,6 @@ TEST(FaultInjection, AWriteThatFailsOnAnOpenFileEndsWithCode217AndOneLine) {
     const Case cases[] = {
         {"out/m.csv", kMainFile, {}, "merging all files"},
         {"out/m.csv", largeMainFile(), {"-csv"}, "merging all files"},
-        {"out/default.csv", kMainFile, {}, "copy all files together"},
         {"out/WSWin-m.csv", kMainFile, {"-wswin"}, "merging all files"},
     };
     for (const Case& c : cases) {
@@ -70,6 +69,27 @@ TEST(FaultInjection, AWriteThatFailsOnAnOpenFileEndsWithCode217AndOneLine) {
     }
 }
 
+TEST(FaultInjection, AGroupFileThatCannotBeWrittenWholeEndsWithCode217AndLeavesTheEarlierOne) {
+    // A group file that is a link to /dev/full is replaced, not written through; a limit
+    // on the size of the files the run may write makes the write fail instead.
+    Card card;
+    ASSERT_EQ(runProgram({"in", "out/m.csv"}, card.dir.path).exitCode, 0);
+    const std::string earlier = readFile(card.dir.path + "/out/default.csv");
+    writeFile(card.dir.path + "/in/202106A.CSV", largeMainFile());
+
+    StartedRun started = startProgram({"in", "out/m.csv"}, card.dir.path, 64 * 1024);
+    RunResult run = finishProgram(started);
+
+    EXPECT_EQ(run.exitCode, 217);
+    EXPECT_EQ(linesAfter(run, "copy all files together"),
+              std::vector<std::string>{
+                  "I/O error: cannot write file out/default.csv.part: File too large"});
+    EXPECT_EQ(readFile(card.dir.path + "/out/default.csv"), earlier);
+    EXPECT_FALSE(pathExists(card.dir.path + "/out/default.csv.part"));
+    EXPECT_EQ(readFile(card.dir.path + "/in/202105A.CSV"), kMainFile);
+    EXPECT_EQ(readFile(card.dir.path + "/in/202106A.CSV"), largeMainFile());
+}
+
 TEST(FaultInjection, AReadThatFailsOnAnOpenStationFileEndsWithCode217) {
     // /proc/self/mem is a regular file that opens for reading, but its first bytes are
     // unmapped memory of the reading process: the read fails with an I/O error.
@@ -86,7 +106,8 @@ TEST(FaultInjection, AReadThatFailsOnAnOpenStationFileEndsWithCode217) {
 
 TEST(FaultInjection, OutputFilesThatCannotBeCreatedEndWithCode5) {
     // Creating a file inside /proc fails for every user, root included: a link that
-    // leads there cannot be created through. A folder of that name cannot either.
+    // leads there cannot be created through. A folder of that name cannot either, nor
+    // can a group file be put in place of one.
     const std::string nowhere = "/proc/strataloom-test-nowhere";
     struct Case {
         std::string name;
@@ -95,7 +116,7 @@ TEST(FaultInjection, OutputFilesThatCannotBeCreatedEndWithCode5) {
         std::string lastLineBefore;
     };
     const Case cases[] = {
-        {"out/default.csv", false, {}, "copy all files together"},
+        {"out/default.csv", true, {}, "copy all files together"},
         {"out/m.csv", false, {}, "merging all files"},
         {"out/WSWin-m.csv", false, {"-wswin"}, "merging all files"},
         {"out/WSWin-m.csv", true, {"-wswin"}, "merging all files"},
@@ -117,6 +138,8 @@ TEST(FaultInjection, OutputFilesThatCannotBeCreatedEndWithCode5) {
         EXPECT_EQ(linesAfter(run, c.lastLineBefore),
                   std::vector<std::string>{"Cannot write file " + c.name + "!\a"});
         EXPECT_FALSE(pathExists(nowhere));
+        EXPECT_FALSE(pathExists(card.dir.path + "/out/default.csv.part"));
+        EXPECT_EQ(readFile(card.dir.path + "/in/202105A.CSV"), kMainFile);
     }
 }
 
