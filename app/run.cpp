@@ -46,7 +46,7 @@ int runStrataloom(const std::vector<std::string>& arguments) {
     // A missing or mistyped input folder would look like an empty one, and the run would
     // merge the group files of an earlier run as if they were new.
     if (!canListFolder(run->settings.indir)) exitCannotOpenFolder(run->settings.indir);
-    gatherAllGroups(run->settings);
+    run->gatheredFiles = gatherAllGroups(run->settings);
 
     runMergePhase(*run);
 

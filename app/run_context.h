@@ -1,8 +1,11 @@
 // Everything one run owns from start to end: settings, open merge files, field tables, counts.
 #pragma once
 
+#include <vector>
+
 #include "app/run_report.h"
 #include "app/run_settings.h"
+#include "gather/group_concatenation.h"
 #include "merge/merge_files.h"
 #include "output/field_splitter.h"
 #include "output/wswin_file.h"
@@ -15,4 +18,6 @@ struct RunContext {
     FieldTable dataFields;           // the current merged data line, split for the WSWin row
     WswinState wswin;                // per-column units and the row buffer of the WSWin file
     RunCounts counts;
+    // The station files that the gathering read: no output of the merge may be one of them.
+    std::vector<GatheredFile> gatheredFiles;
 };

@@ -1,6 +1,9 @@
 // Group concatenation of the station files of each input group.
 #include "gather/group_concatenation.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "app/console.h"
 #include "app/fatal_exit.h"
+#include "app/io_failure.h"
 #include "gather/file_discovery.h"
 #include "gather/group_file.h"
 #include "gather/line_reader.h"
@@ -44,12 +48,22 @@ void printDroppedLine(std::string& text, std::string_view fileName, int64_t line
     printDebugLine(text);
 }
 
+// The path as opened and the file behind the open descriptor: a link or another
+// spelling of the path leads to the same device and inode.
+GatheredFile identityOf(const LineReader& station) {
+    struct stat status;
+    if (::fstat(station.fd, &status) != 0) ioFailure("read", station.path, errno);
+    return GatheredFile{station.path, status.st_dev, status.st_ino};
+}
+
 }  // namespace
 
-void concatenateGroup(const RunSettings& settings, std::string_view searchPattern,
-                      std::string_view groupFilePath) {
+std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
+                                           std::string_view searchPattern,
+                                           std::string_view groupFilePath) {
     const std::string_view directoryPart = directoryPartOf(searchPattern);
     const std::vector<std::string> fileNames = listMatchingFiles(searchPattern);
+    std::vector<GatheredFile> gathered;
     GroupCounts counts;
     LineReader station;
     LineWriter groupFile;
@@ -65,6 +79,7 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
             // The exit removes the group file begun under its temporary name.
             exitCannotOpen(stationPath);
         }
+        gathered.push_back(identityOf(station));
         if (!readLine(station, line)) {
             closeLineReader(station);
             continue;
@@ -105,9 +120,11 @@ void concatenateGroup(const RunSettings& settings, std::string_view searchPatter
         exitCannotWrite(groupFilePath);
     }
     printLine(groupReportLine(counts, groupFilePath));
+    return gathered;
 }
 
-void gatherAllGroups(const RunSettings& settings) {
+std::vector<GatheredFile> gatherAllGroups(const RunSettings& settings) {
+    std::vector<GatheredFile> gathered;
     std::string searchPattern;
     std::string groupFilePath;
     for (const InputGroup& group : kInputGroups) {
@@ -115,6 +132,9 @@ void gatherAllGroups(const RunSettings& settings) {
         searchPattern.append(group.namePattern);
         groupFilePath.assign(settings.outdir);
         groupFilePath.append(group.groupFileName);
-        concatenateGroup(settings, searchPattern, groupFilePath);
+        for (GatheredFile& file : concatenateGroup(settings, searchPattern, groupFilePath)) {
+            gathered.push_back(std::move(file));
+        }
     }
+    return gathered;
 }

@@ -76,7 +76,8 @@ size_t buildMergedHeader(RunContext& run, std::string_view firstLine) {
     MergeFiles& files = run.files;
 
     const std::string mergedPath = settings.outdir + settings.mergedName;
-    if (namesOpenInput(mergedPath, files) || !createLineWriter(files.merged, mergedPath)) {
+    if (isGroupFileName(settings.mergedName) || namesGatheredFile(mergedPath, run.gatheredFiles) ||
+        namesOpenInput(mergedPath, files) || !createLineWriter(files.merged, mergedPath)) {
         exitCannotWrite(files, mergedPath);
     }
 

@@ -53,4 +53,6 @@ std::string buildSpecial1Part(std::string_view indir);
 // The header step, run once for the first line of default.csv: creates the merged file,
 // builds and writes the merged header, keeps its fields and count, and starts the WSWin
 // file when asked. Returns the special part's label count for the fill of data lines.
+// The merged file is refused, with exit code 5, under a group file's name, and over a
+// gathered station file or a file that the merge reads.
 size_t buildMergedHeader(RunContext& run, std::string_view firstLine);

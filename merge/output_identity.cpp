@@ -1,4 +1,4 @@
-// Detects an output path that names a file the merge holds open.
+// Detects an output path that names a file the run reads, or a group file.
 #include "merge/output_identity.h"
 
 #include <sys/stat.h>
@@ -28,4 +28,21 @@ bool namesOpenInput(const std::string& path, const MergeFiles& files) {
     return isSameFile(path, target, files.special.reader.fd, files.special.reader.path) ||
            isSameFile(path, target, files.special1.reader.fd, files.special1.reader.path) ||
            isSameFile(path, target, files.merged.fd, files.merged.path);
+}
+
+bool namesGatheredFile(const std::string& path, const std::vector<GatheredFile>& gathered) {
+    struct stat target;
+    const bool exists = ::stat(path.c_str(), &target) == 0;
+    for (const GatheredFile& file : gathered) {
+        if (path == file.path) return true;
+        if (exists && target.st_dev == file.device && target.st_ino == file.inode) return true;
+    }
+    return false;
+}
+
+bool isGroupFileName(std::string_view name) {
+    for (const InputGroup& group : kInputGroups) {
+        if (name == group.groupFileName) return true;
+    }
+    return false;
 }

@@ -10,7 +10,8 @@
 void startWswinFile(RunContext& run) {
     MergeFiles& files = run.files;
     const std::string path = run.settings.outdir + run.settings.wswinName;
-    if (namesOpenInput(path, files) || !createLineWriter(files.wswin, path)) {
+    if (namesGatheredFile(path, run.gatheredFiles) || namesOpenInput(path, files) ||
+        !createLineWriter(files.wswin, path)) {
         exitCannotWrite(files, path);
     }
     writeLine(files.wswin, kWswinHeaderLine);

@@ -35,7 +35,7 @@ struct WswinState {
 
 // Creates the WSWin file and writes its header line; the units of the value columns are
 // taken once from the header field list. Ends the run with exit code 5 when the file
-// cannot be created or names a file that the merge holds open.
+// cannot be created or names a file that the merge holds open or a gathered station file.
 void startWswinFile(RunContext& run);
 
 // Splits one merged data line (after the empty-marker rule, before the Excel form) and

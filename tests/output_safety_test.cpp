@@ -1,5 +1,5 @@
-// End-to-end tests of what a run must leave alone: the station files it reads and the
-// group files of earlier runs when it fails.
+// End-to-end tests of what a run must leave alone: the station files it reads, the group
+// files of earlier runs when it fails, and the names that later runs read as group files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +58,92 @@ std::vector<std::string> partFiles(const std::string& folder) {
         }
     }
     return found;
+}
+
+TEST(OutputSafety, NoOutputIsCreatedOverAGatheredStationFile) {
+    struct Case {
+        std::string what;
+        std::vector<std::string> arguments;
+        std::string linkName, linkTarget;  // a symbolic link made before the run
+        std::string refusedPath;
+    };
+    const Case cases[] = {
+        {"the merged file named as the station file",
+         {"in", "in/202105A.CSV"},
+         "",
+         "",
+         "in/202105A.CSV"},
+        {"another spelling of it",
+         {"in", "./in/../in/202105A.CSV"},
+         "",
+         "",
+         "./in/../in/202105A.CSV"},
+        {"a merged file that is a link to it",
+         {"in", "out/m.csv"},
+         "out/m.csv",
+         "../in/2105CH1A.CSV",
+         "out/m.csv"},
+        {"a link to a station file without a line",
+         {"in", "out/m.csv"},
+         "out/m.csv",
+         "../in/202106A.CSV",
+         "out/m.csv"},
+        {"a WSWin file that is a link to it",
+         {"in", "out/m.csv", "-wswin"},
+         "out/WSWin-m.csv",
+         "../in/202105Sensor1-A.CSV",
+         "out/WSWin-m.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Card card;
+        if (!c.linkName.empty()) card.link(c.linkTarget, c.linkName);
+
+        RunResult run = runProgram(c.arguments, card.dir.path);
+
+        EXPECT_EQ(run.exitCode, 5);
+        EXPECT_EQ(linesAfter(run, "merging all files"),
+                  std::vector<std::string>{"Cannot write file " + c.refusedPath + "!\a"});
+        card.expectStationFilesUntouched();
+        // A refused WSWin file leaves the merged file empty, as any WSWin file that
+        // cannot be created does.
+        if (c.linkName == "out/WSWin-m.csv") {
+            EXPECT_EQ(readFile(card.path("out/m.csv")), "");
+        }
+    }
+}
+
+TEST(OutputSafety, TheMergedFileNeverTakesAGroupFileName) {
+    // default.csv, extraCH1.csv and special1.csv are gathered; the others are absent.
+    for (const char* name : {"default.csv", "extraCH1.csv", "extraCH2.csv", "extraCH3.csv",
+                             "extraCH4.csv", "extraCH5.csv", "extraCH6.csv", "extraCH7.csv",
+                             "extraCH8.csv", "special.csv", "special1.csv"}) {
+        SCOPED_TRACE(name);
+        Card card;
+        RunResult run = runProgram({"in", "out/" + std::string(name)}, card.dir.path);
+        EXPECT_EQ(run.exitCode, 5);
+        EXPECT_EQ(linesAfter(run, "merging all files"),
+                  std::vector<std::string>{"Cannot write file out/" + std::string(name) + "!\a"});
+        EXPECT_EQ(folderFiles(card.path("out")), kGroupFiles);
+        card.expectStationFilesUntouched();
+    }
+
+    // Names are compared exactly: another case is another file on Linux.
+    Card card;
+    RunResult upper = runProgram({"in", "out/DEFAULT.csv"}, card.dir.path);
+    EXPECT_EQ(upper.exitCode, 0) << upper.output;
+    expectRunInvariants(card.path("out"), upper);
+
+    // The name is refused at the header step: a default.csv without a line has none, and
+    // nothing is created under the name.
+    TempDir dir;
+    writeGroupFiles(dir.path, {{"default.csv", ""}});
+    RunResult noLine = runProgram({"in", "out/extraCH3.csv"}, dir.path);
+    EXPECT_EQ(noLine.exitCode, 0);
+    EXPECT_EQ(
+        linesAfter(noLine, "merging all files"),
+        std::vector<std::string>{"Wrote 0 lines with 0 fields to out/extraCH3.csv with 0 errors."});
+    EXPECT_EQ(listFolder(dir.path + "/out"), std::vector<std::string>{"default.csv"});
 }
 
 TEST(OutputSafety, GroupFilesAreReplacedNeverWrittenThrough) {
