@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/fatal_exit.h"
+#include "app/output_folder_lock.h"
 #include "app/run_context.h"
 #include "app/run_report.h"
 #include "gather/file_discovery.h"
@@ -42,6 +43,7 @@ int runStrataloom(const std::vector<std::string>& arguments) {
 
     printLine(gatheringLine(run->settings));
     printLine(optionsLine(run->settings));
+    lockOutputFolder(run->settings.outdir);
     printLine("copy all files together");
     // A missing or mistyped input folder would look like an empty one, and the run would
     // merge the group files of an earlier run as if they were new.
