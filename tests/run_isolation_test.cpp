@@ -114,6 +114,7 @@ TEST(RunIsolation, TwoRunsIntoOneFolderBothWriteCompleteFiles) {
 TEST(RunIsolation, AKilledRunLeavesNoHalfGroupFile) {
     TempDir dir;
     makeLargeCard(dir.path);
+    const std::map<std::string, std::string> stationFiles = folderFiles(dir.path + "/card");
     RunResult alone = runProgram({"card", "alone/m.csv"}, dir.path);
     ASSERT_EQ(alone.exitCode, 0) << alone.output;
     const std::map<std::string, std::string> reference = folderFiles(dir.path + "/alone");
@@ -142,6 +143,7 @@ TEST(RunIsolation, AKilledRunLeavesNoHalfGroupFile) {
     RunResult again = runProgram({"card", "out/m.csv"}, dir.path);
     EXPECT_EQ(again.exitCode, 0) << again.output;
     EXPECT_EQ(folderFiles(dir.path + "/out"), reference);
+    EXPECT_EQ(folderFiles(dir.path + "/card"), stationFiles);
 }
 
 }  // namespace
