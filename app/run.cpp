@@ -47,5 +47,6 @@ int runStrataloom(const std::vector<std::string>& arguments) {
 
     printLine(summaryLine(*run));
     if (run->settings.wswin) printLine(wswinSummaryLine(*run));
+    if (auto warning = rowLimitLine(run->counts.defaultLines)) printLine(*warning);
     return 0;
 }
