@@ -49,18 +49,22 @@ bench:
 	./$(BUILD_DIR)/strataloom_bench --strataloom $(BUILD_DIR)/strataloom --make-sdcard $(BUILD_DIR)/make_sdcard --data $(BUILD_DIR)/bench-data --runs $(BENCH_RUNS) --years $(BENCH_YEARS)
 
 # ---- Install and Debian package --------------------------------------------------------
-# `make install` puts the program, its man page and its bash completion under PREFIX
-# (staged under DESTDIR when given) through CMake's install rules.
-# `make package` writes $(BUILD_DIR)/strataloom_<version>_<arch>.deb through CPack.
+# `make install` puts the program, its man page, its bash completion, the copyright file
+# and the changelog under PREFIX (staged under DESTDIR when given) through CMake's install
+# rules. `make package` writes $(BUILD_DIR)/strataloom_<version>_<arch>.deb through CPack.
+# Both build only what they install.
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: install package
+.PHONY: install-targets install package
 
-install: build
+install-targets: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target strataloom compressed_docs
+
+install: install-targets
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-package: build
+package: install-targets
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # --- Robustness: sanitizer build and fuzz targets ----------------------------
