@@ -38,6 +38,7 @@ struct Options {
 
 struct Measurement {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child
     long maxResidentKiB = 0;
     int exitCode = 0;
 };
@@ -49,6 +50,7 @@ struct Contender {
     std::string binary;  // the program run; empty for a baseline
     std::vector<std::string> switches;
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
     long maxResidentKiB = 0;
 };
 
@@ -89,6 +91,8 @@ Measurement runTimed(const std::vector<std::string>& argv) {
     Measurement m;
     m.seconds = now() - start;
     m.maxResidentKiB = usage.ru_maxrss;
+    m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m;
 }
@@ -232,8 +236,10 @@ int main(int argc, char** argv) {
     o.makeSdcard = absolute(o.makeSdcard);
     o.dataDir = absolute(o.dataDir);
 
-    std::printf("%-5s %-52s %9s %13s %8s %6s %9s\n", "size", "run", "median s", "min-max s", "MB/s",
-                "ratio", "peak MiB");
+    // Wall time is what a user waits for; CPU time (user and system) is what the program
+    // itself spends, and it varies far less on a busy machine when two builds are compared.
+    std::printf("%-5s %-52s %9s %13s %8s %6s %7s %9s\n", "size", "run", "median s", "min-max s",
+                "MB/s", "ratio", "cpu s", "peak MiB");
     for (int years : o.years) {
         std::string metric = ensureFolder(o, years, false);
         std::string imperial = ensureFolder(o, years, true);
@@ -243,19 +249,21 @@ int main(int argc, char** argv) {
         std::vector<Contender> contenders;
         for (const std::string& folder : {metric, imperial}) {
             const std::string kind = folder == metric ? " (metric)" : " (imperial)";
-            contenders.push_back({"baseline: cat twice" + kind, folder, true, "", {}, {}, 0});
+            contenders.push_back({"baseline: cat twice" + kind, folder, true, "", {}, {}, {}, 0});
             for (const std::vector<std::string>& switches :
                  {std::vector<std::string>{},
                   std::vector<std::string>{"-wswin", "-csv", "-empty"}}) {
                 std::string label = "strataloom";
                 for (const std::string& s : switches) label += " " + s;
-                contenders.push_back({label + kind, folder, false, o.strataloom, switches, {}, 0});
+                contenders.push_back(
+                    {label + kind, folder, false, o.strataloom, switches, {}, {}, 0});
                 for (const OtherBinary& other : o.compared) {
                     contenders.push_back({label + kind + " [" + other.label + "]",
                                           folder,
                                           false,
                                           other.path,
                                           switches,
+                                          {},
                                           {},
                                           0});
                 }
@@ -278,6 +286,7 @@ int main(int argc, char** argv) {
                 Measurement m = runTimed(argv);
                 if (m.exitCode != 0) fail("run failed: " + c.label);
                 c.seconds.push_back(m.seconds);
+                c.cpuSeconds.push_back(m.cpuSeconds);
                 c.maxResidentKiB = std::max(c.maxResidentKiB, m.maxResidentKiB);
             }
         }
@@ -293,9 +302,10 @@ int main(int argc, char** argv) {
             std::snprintf(spread, sizeof spread, "%.3f-%.3f",
                           *std::min_element(c.seconds.begin(), c.seconds.end()),
                           *std::max_element(c.seconds.begin(), c.seconds.end()));
-            std::printf("%-5s %-52s %9.3f %13s %8.1f %6.2f %9s\n",
+            std::printf("%-5s %-52s %9.3f %13s %8.1f %6.2f %7.3f %9s\n",
                         (std::to_string(years) + "y").c_str(), c.label.c_str(), seconds, spread,
-                        megabytes / seconds, seconds / median(base.seconds), peak.c_str());
+                        megabytes / seconds, seconds / median(base.seconds), median(c.cpuSeconds),
+                        peak.c_str());
         }
     }
     return 0;
