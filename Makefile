@@ -42,11 +42,13 @@ clean:
 # medians of alternating runs against a byte-copy baseline. Not part of `make test`.
 BENCH_RUNS ?= 5
 BENCH_YEARS ?= 1,10
+# Other builds timed in the same run, each as LABEL=PATH: BENCH_COMPARE="before=/tmp/strataloom"
+BENCH_COMPARE ?=
 .PHONY: bench
 bench:
 	@$(MAKE) configure BUILD_TYPE=Release
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target strataloom strataloom_bench make_sdcard
-	./$(BUILD_DIR)/strataloom_bench --strataloom $(BUILD_DIR)/strataloom --make-sdcard $(BUILD_DIR)/make_sdcard --data $(BUILD_DIR)/bench-data --runs $(BENCH_RUNS) --years $(BENCH_YEARS)
+	./$(BUILD_DIR)/strataloom_bench --strataloom $(BUILD_DIR)/strataloom --make-sdcard $(BUILD_DIR)/make_sdcard --data $(BUILD_DIR)/bench-data --runs $(BENCH_RUNS) --years $(BENCH_YEARS) $(foreach c,$(BENCH_COMPARE),--compare $(c))
 
 # ---- Install and Debian package --------------------------------------------------------
 # `make install` puts the program, its man page, its bash completion, the copyright file
