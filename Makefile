@@ -1,4 +1,5 @@
-# Thin front end over CMake: `make run` and `make test` do all set-up.
+# Thin front end over CMake: `make run` builds the program alone and runs it, `make test`
+# builds everything and runs every test.
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 WERROR ?= OFF
@@ -6,19 +7,32 @@ ARGS ?= examples/sdcard out/ -wswin -csv
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean test-sanitize fuzz fuzz-smoke
+.PHONY: all configure build run test clean configure-sanitize test-sanitize fuzz fuzz-smoke
 
 all: build
 
 # Configuring again is cheap and picks up a changed WERROR or BUILD_TYPE.
-build:
+configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSTRATALOOM_WERROR=$(WERROR) >/dev/null
+
+# Every target: the program, the tools, the compressed docs and, with GoogleTest, the tests.
+build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	./$(BUILD_DIR)/strataloom $(ARGS)
+# The program alone, so that a first run costs one program build.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target strataloom
+	$(BUILD_DIR)/strataloom $(ARGS)
 
-test: build
+# Ends make with one line, before anything is built, when the build folder $(1) was
+# configured without GoogleTest. make expands a recipe once its prerequisites are done,
+# so the folder's configure step has run by then.
+require-gtest = $(if $(shell grep -sx 'STRATALOOM_HAVE_GTEST:INTERNAL=ON' $(1)/CMakeCache.txt),,\
+	$(error GoogleTest is missing: install the Debian package libgtest-dev to build the tests))
+
+test: configure
+	$(call require-gtest,$(BUILD_DIR))
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 clean:
@@ -28,24 +42,31 @@ clean:
 # medians of alternating runs against a byte-copy baseline. Not part of `make test`.
 BENCH_RUNS ?= 5
 BENCH_YEARS ?= 1,10
+# Other builds timed in the same run, each as LABEL=PATH: BENCH_COMPARE="before=/tmp/strataloom"
+BENCH_COMPARE ?=
 .PHONY: bench
 bench:
-	@$(MAKE) build BUILD_TYPE=Release
-	./$(BUILD_DIR)/strataloom_bench --strataloom $(BUILD_DIR)/strataloom --make-sdcard $(BUILD_DIR)/make_sdcard --data $(BUILD_DIR)/bench-data --runs $(BENCH_RUNS) --years $(BENCH_YEARS)
+	@$(MAKE) configure BUILD_TYPE=Release
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target strataloom strataloom_bench make_sdcard
+	./$(BUILD_DIR)/strataloom_bench --strataloom $(BUILD_DIR)/strataloom --make-sdcard $(BUILD_DIR)/make_sdcard --data $(BUILD_DIR)/bench-data --runs $(BENCH_RUNS) --years $(BENCH_YEARS) $(foreach c,$(BENCH_COMPARE),--compare $(c))
 
 # ---- Install and Debian package --------------------------------------------------------
-# `make install` puts the program, its man page and its bash completion under PREFIX
-# (staged under DESTDIR when given) through CMake's install rules.
-# `make package` writes $(BUILD_DIR)/strataloom_<version>_<arch>.deb through CPack.
+# `make install` puts the program, its man page, its bash completion, the copyright file
+# and the changelog under PREFIX (staged under DESTDIR when given) through CMake's install
+# rules. `make package` writes $(BUILD_DIR)/strataloom_<version>_<arch>.deb through CPack.
+# Both build only what they install.
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: install package
+.PHONY: install-targets install package
 
-install: build
+install-targets: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target strataloom compressed_docs
+
+install: install-targets
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-package: build
+package: install-targets
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # --- Robustness: sanitizer build and fuzz targets ----------------------------
@@ -59,10 +80,13 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_CXX ?= clang++
 FUZZ_SECONDS ?= 5
 
-test-sanitize:
+configure-sanitize:
 	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRATALOOM_WERROR=$(WERROR) \
 		-DSTRATALOOM_SANITIZE=ON >/dev/null
+
+test-sanitize: configure-sanitize
+	$(call require-gtest,$(SANITIZE_BUILD_DIR))
 	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -17,9 +17,9 @@
 
 namespace {
 
-// --help and --version are answered only when spelt exactly so as the one argument.
-// Anywhere else, or spelt otherwise, they keep their ordinary meaning: a first argument
-// is the input folder, and a later one is an unknown switch that is ignored.
+// --help, -h and --version are answered only when spelt exactly so as the one argument.
+// Anywhere else, or spelt otherwise (-H too), they keep their ordinary meaning: a first
+// argument is the input folder, and a later one is an unknown switch that is ignored.
 bool isSoleArgument(const std::vector<std::string>& arguments, std::string_view request) {
     return arguments.size() == 1 && arguments[0] == request;
 }
@@ -32,7 +32,7 @@ int runStrataloom(const std::vector<std::string>& arguments) {
         return 0;
     }
     printBanner();
-    if (isSoleArgument(arguments, "--help")) {
+    if (isSoleArgument(arguments, "--help") || isSoleArgument(arguments, "-h")) {
         printUsage();
         return 0;
     }
@@ -54,5 +54,6 @@ int runStrataloom(const std::vector<std::string>& arguments) {
 
     printLine(summaryLine(*run));
     if (run->settings.wswin) printLine(wswinSummaryLine(*run));
+    if (auto warning = rowLimitLine(run->counts.defaultLines)) printLine(*warning);
     return 0;
 }

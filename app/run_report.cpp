@@ -43,3 +43,14 @@ std::string wswinSummaryLine(const RunContext& run) {
            std::to_string(run.counts.defaultLines) + " lines (" +
            std::to_string(run.dataFields.count) + " fields) created.";
 }
+
+std::optional<std::string> rowLimitLine(uint64_t mergedLines) {
+    if (mergedLines <= kSpreadsheetRowLimit) return std::nullopt;
+    // Even at one reading a minute a year has at most 527,040 lines, so one run per year fits.
+    // Each year wants an output folder of its own: a group file left there by another
+    // year would be merged again for a kind that this year's folder lacks.
+    return "Note: a spreadsheet shows only the first " + std::to_string(kSpreadsheetRowLimit) +
+           " of these " + std::to_string(mergedLines) +
+           " lines; to stay below, run once per year on a folder holding only that year's "
+           "station files (and an output folder per year).";
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,3 +27,9 @@ std::string optionsLine(const RunSettings& settings);
 // The field counts come from the last split of the merged header and of a data line.
 std::string summaryLine(const RunContext& run);
 std::string wswinSummaryLine(const RunContext& run);
+
+// The most rows that Excel and LibreOffice Calc show of a file.
+inline constexpr uint64_t kSpreadsheetRowLimit = 1048576;
+// The warning that a spreadsheet cuts off a merged file of mergedLines lines; nothing
+// when the whole file fits.
+std::optional<std::string> rowLimitLine(uint64_t mergedLines);

@@ -21,38 +21,22 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Reads a number text of the writer ("-", integer digits grouped by the separator in
-// threes, the decimal point, exactly `decimals` digits) back into value; false when the
-// text has another shape. Point and separator may be the same byte: the last one is the
-// point.
-bool readWrittenNumber(std::string_view text, int decimals, char point, char separator,
-                       long double& value) {
+// Reads a number text of the writer ("-", integer digits without grouping, the decimal
+// point, exactly `decimals` digits) back into value; false when the text has another shape.
+bool readWrittenNumber(std::string_view text, int decimals, char point, long double& value) {
     std::string plain;
     size_t at = 0;
     if (!text.empty() && text[0] == '-') plain.push_back(text[at++]);
-    const size_t pointAt = text.rfind(point);
-    if (pointAt == std::string_view::npos ||
+    const size_t pointAt = text.find(point, at);
+    if (pointAt == std::string_view::npos || pointAt == at ||
         text.size() - pointAt - 1 != static_cast<size_t>(decimals)) {
         return false;
     }
-    // Integer digits: a group of one to three, then groups of three after each separator.
-    size_t groupLength = 0;
-    bool firstGroup = true;
-    for (; at <= pointAt; ++at) {
-        if (at == pointAt || text[at] == separator) {
-            if (groupLength == 0 || groupLength > 3 || (!firstGroup && groupLength != 3)) {
-                return false;
-            }
-            firstGroup = false;
-            groupLength = 0;
+    for (; at < text.size(); ++at) {
+        if (at == pointAt) {
+            plain.push_back('.');
             continue;
         }
-        if (!isDigit(text[at])) return false;
-        plain.push_back(text[at]);
-        ++groupLength;
-    }
-    plain.push_back('.');
-    for (at = pointAt + 1; at < text.size(); ++at) {
         if (!isDigit(text[at])) return false;
         plain.push_back(text[at]);
     }
@@ -65,10 +49,9 @@ bool readWrittenNumber(std::string_view text, int decimals, char point, char sep
 // The written text of x, read back, lies within about half a unit of the last decimal
 // of x (and a rounding of the 17 or 21 significant digits): a first dropped digit 4
 // followed by an 8 or 9 may round up, so up to 0.52 units.
-void checkWrittenNear(std::string_view text, long double x, int decimals, char point,
-                      char separator) {
+void checkWrittenNear(std::string_view text, long double x, int decimals, char point) {
     long double written = 0;
-    FUZZ_REQUIRE(readWrittenNumber(text, decimals, point, separator, written), text);
+    FUZZ_REQUIRE(readWrittenNumber(text, decimals, point, written), text);
     const long double unit = decimals == 1 ? 0.1L : 0.01L;
     const long double tolerance = unit * 0.52L + std::fabs(x) * 1e-15L;
     FUZZ_REQUIRE(std::fabs(written - x) <= tolerance,
@@ -133,15 +116,15 @@ long double expectedConversion(WswinUnit unit, double v) {
         case WswinUnit::feetPerSecond:
             return static_cast<double>(v * 1.09728L);
         case WswinUnit::inchesOfMercury:
-            return static_cast<double>(v * 3386.39L);
+            return static_cast<double>(v * 33.8639L);
         case WswinUnit::millimetresOfMercury:
-            return static_cast<double>(v * 133.322L);
+            return static_cast<double>(v * 1.33322L);
         case WswinUnit::inches:
             return v * 25.4L;
         case WswinUnit::lux:
             return static_cast<double>(v / 126.7L);
         case WswinUnit::footCandles:
-            return static_cast<double>(v / 10.7639L / 126.7L);
+            return static_cast<double>(v * 10.7639L / 126.7L);
         case WswinUnit::none:
             break;
     }
@@ -191,11 +174,7 @@ void checkConversion(WswinUnit unit, std::string_view valueText, bool empty) {
         FUZZ_REQUIRE(result == (empty ? "" : "--"), escapedBytes(valueText) + " gave " + out);
         return;
     }
-    int decimals = 0;
-    for (const WswinUnitRow& row : kWswinUnitTable) {
-        if (row.unit == unit) decimals = row.decimals;
-    }
-    checkWrittenNear(result, converted, decimals, ',', ',');
+    checkWrittenNear(result, converted, wswinDecimals(unit), ',');
 }
 
 }  // namespace
@@ -211,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string written;
     appendNumber(x, decimals, written);
     if (std::isfinite(x)) {
-        checkWrittenNear(written, x, decimals, '.', ',');
+        checkWrittenNear(written, x, decimals, '.');
     } else {
         FUZZ_REQUIRE(written == "--", written);
     }
@@ -219,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     written.clear();
     appendNumber(product, decimals, written);
     if (std::isfinite(product)) {
-        checkWrittenNear(written, product, decimals, '.', ',');
+        checkWrittenNear(written, product, decimals, '.');
     } else {
         FUZZ_REQUIRE(written == "--", written);
     }
@@ -243,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkReader(valueText);
     checkConversion(findWswinUnit(headerName), valueText, empty);
     checkConversion(WswinUnit::none, valueText, empty);
-    for (const WswinUnitRow& row : kWswinUnitTable) checkConversion(row.unit, valueText, empty);
+    for (const WswinUnitMarker& row : kWswinUnitMarkers)
+        checkConversion(row.unit, valueText, empty);
     return 0;
 }

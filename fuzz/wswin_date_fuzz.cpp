@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%02d.%02d.%04d;%02d:%02d", day, month, year, hour,
                   minute);
-    const char* const forms[] = {"%d/%02d/%02d %02d:%02d", "%d/%d/%d %d:%02d:%02d"};
+    const char* const forms[] = {"%d/%02d/%02d %02d:%02d", "%d/%d/%d %d:%02d:%02d",
+                                 "%d-%02d-%02d %02d:%02d"};
     for (const char* form : forms) {
         std::snprintf(text, sizeof text, form, year, month, day, hour, minute, second);
         std::string out;

@@ -86,12 +86,19 @@ size_t buildMergedHeader(RunContext& run, std::string_view firstLine) {
         appendChannelLabels(run, n, files.channels[n - 1].headerLine, header);
     }
     const std::string specialPart = buildSpecialPart(settings.indir);
+    const std::string special1Part = buildSpecial1Part(settings.indir);
     header += specialPart;
-    header += buildSpecial1Part(settings.indir);
+    header += special1Part;
 
     splitFields(run.headerFields, ',', header);
     if (settings.empty) removeEmptyMarkers(header);
-    if (settings.wswin) startWswinFile(run);
+    if (settings.wswin) {
+        // Every part after the default part begins with a comma before each label.
+        const MergedLayout layout{1 + std::count(firstLine.begin(), firstLine.end(), ','),
+                                  std::count(specialPart.begin(), specialPart.end(), ','),
+                                  std::count(special1Part.begin(), special1Part.end(), ',')};
+        startWswinFile(run, layout);
+    }
     applyHeaderTextForm(header, settings);
     writeLine(files.merged, header);
 

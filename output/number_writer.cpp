@@ -1,5 +1,5 @@
 // The number writer: exact significant digits (integer fast path, exact expansion otherwise),
-// the cut with its rule for a 4, and the grouped text.
+// the cut with its rule for a 4, and the text.
 #include "output/number_writer.h"
 
 #include <algorithm>
@@ -274,17 +274,15 @@ void appendText(bool negative, const SignificantDigits& cut, int decimals, std::
     // A value that rounds to zero has no digits left and is written without a sign.
     const bool sign = negative && cut.count > 0;
     const int integerDigits = cut.count > 0 && cut.exponent > 0 ? cut.exponent + 1 : 1;
-    const int groupCommas = (integerDigits - 1) / 3;
-    const size_t length = (sign ? 1 : 0) + static_cast<size_t>(integerDigits + groupCommas) +
+    const size_t length = (sign ? 1 : 0) + static_cast<size_t>(integerDigits) +
                           (decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0);
     const size_t start = out.size();
     out.resize(start + length);
     char* p = out.data() + start;
     if (sign) *p++ = '-';
-    for (int power = integerDigits - 1; power >= 0; --power) {
-        *p++ = digitAt(power);
-        if (power > 0 && power % 3 == 0) *p++ = ',';
-    }
+    // No digit grouping: in a WSWin value the decimal mark is a comma, so a grouping
+    // comma could not be told from it.
+    for (int power = integerDigits - 1; power >= 0; --power) *p++ = digitAt(power);
     if (decimals > 0) *p++ = '.';
     for (int power = -1; power >= -decimals; --power) *p++ = digitAt(power);
 }

@@ -1,10 +1,10 @@
-// Writes a number with a fixed count of decimals, "." as point and "," grouping thousands.
+// Writes a number with a fixed count of decimals and "." as point, without digit grouping.
 #pragma once
 
 #include <string>
 
 // Appends x with exactly `decimals` decimals (1 or 2): "-" for a negative x that does not
-// round to zero, the integer digits grouped by "," in threes, ".", the decimals. The
+// round to zero, the integer digits (ungrouped), ".", the decimals. The
 // digits come from the significant digits below, cut after the last decimal: a first
 // dropped digit of 5 to 9 rounds up, a 4 rounds up only when at least three digits follow
 // it, the second-to-last digit is 8 or 9 and every digit between them is 9.

@@ -134,10 +134,10 @@ TEST(NumberWriter, SignificantDigits) {
 TEST(NumberWriter, TiesAreWrittenFromTheEvenDigitString) {
     // Rounded half up the second would end in ...246.3; half to even it stays 246.2 (its
     // 17th digit 2 is even), while the first rounds its odd 7 up to ...247.8.
-    EXPECT_EQ(written(2251799813685247.75, 1), "2,251,799,813,685,247.8");
-    EXPECT_EQ(written(2251799813685246.25, 1), "2,251,799,813,685,246.2");
-    EXPECT_EQ(written(2251799813685247.75, 2), "2,251,799,813,685,247.80");
-    EXPECT_EQ(written(2251799813685246.25, 2), "2,251,799,813,685,246.20");
+    EXPECT_EQ(written(2251799813685247.75, 1), "2251799813685247.8");
+    EXPECT_EQ(written(2251799813685246.25, 1), "2251799813685246.2");
+    EXPECT_EQ(written(2251799813685247.75, 2), "2251799813685247.80");
+    EXPECT_EQ(written(2251799813685246.25, 2), "2251799813685246.20");
 }
 
 TEST(NumberWriter, CutAndText) {
@@ -151,15 +151,15 @@ TEST(NumberWriter, CutAndText) {
         {"215", 1, 1, "21.5"},
         {"215", 1, 2, "21.50"},
         {"1", 2, 1, "100.0"},
-        {"12345678", 6, 1, "1,234,567.8"},
-        {"1", 22, 1, "10,000,000,000,000,000,000,000.0"},
+        {"12345678", 6, 1, "1234567.8"},
+        {"1", 22, 1, "10000000000000000000000.0"},
         {"5", -1, 1, "0.5"},
         {"", 0, 2, "0.00"},
         // A first dropped digit of 5 to 9 rounds up, carrying as needed.
         {"1345", 0, 1, "1.3"},
         {"135", 0, 1, "1.4"},
         {"996", 0, 1, "10.0"},
-        {"99999995", 5, 1, "1,000,000.0"},
+        {"99999995", 5, 1, "1000000.0"},
         {"125", -2, 2, "0.01"},
         {"5", -2, 1, "0.1"},  // all digits dropped: one unit in the last decimal
         {"5", -3, 1, "0.0"},  // the first dropped digit is a leading zero
@@ -209,9 +209,9 @@ TEST(NumberWriter, WholeNumbers) {
         {-0.05, 1, "-0.1"},  // halves go away from zero
         {-1.25, 1, "-1.3"},
         {9.96, 1, "10.0"},
-        {999.95, 1, "1,000.0"},
-        {-1234567.8, 1, "-1,234,567.8"},
-        {123456, 2, "123,456.00"},
+        {999.95, 1, "1000.0"},
+        {-1234567.8, 1, "-1234567.8"},
+        {123456, 2, "123456.00"},
         {0.006, 2, "0.01"},
         {1e-7, 2, "0.00"},
         {0.04999999999999999, 1, "0.1"},
@@ -220,14 +220,13 @@ TEST(NumberWriter, WholeNumbers) {
         {1.3499999999999999, 1, "1.4"},
         // printf writes 0.12: 0.125 is an exact tie, which printf gives to the even 2.
         {0.125, 2, "0.13"},
-        {1e20, 1, "100,000,000,000,000,000,000.0"},
+        {1e20, 1, "100000000000000000000.0"},
         {std::numeric_limits<double>::infinity(), 1, "--"},
         {std::numeric_limits<double>::quiet_NaN(), 1, "--"},
     };
     for (const Case& c : cases) EXPECT_EQ(written(c.x, c.decimals), c.text) << c.x;
     // The largest double is written whole: 17 digits and 292 zeros.
-    std::string largest = "179,769,313,486,231,570";
-    for (int group = 0; group < 97; ++group) largest += ",000";
+    std::string largest = "179769313486231570" + std::string(291, '0');
     EXPECT_EQ(written(DBL_MAX, 1), largest + ".0");
     EXPECT_EQ(written(0.125 * 25.4L, 2), "3.18");
     EXPECT_EQ(written(-0.001L, 2), "0.00");
@@ -239,7 +238,7 @@ TEST(NumberWriter, AppendsToWhatIsThere) {
     appendNumber(21.5, 1, out);
     out += ';';
     appendNumber(1000.0L, 2, out);
-    EXPECT_EQ(out, "a;21.5;1,000.00");
+    EXPECT_EQ(out, "a;21.5;1000.00");
 }
 
 // The integer fast path against the exact expansion, over values of every size.

@@ -17,8 +17,8 @@ TEST(WswinValueCache, GivesWhatConvertingGives) {
         char cached[kMaxWswinValueText];
         std::string direct;
         for (int round = 0; round < 200000; ++round) {
-            const WswinUnit unit =
-                static_cast<WswinUnit>(random.next() % (kWswinUnitTable.size() + 1));
+            const WswinUnit unit = static_cast<WswinUnit>(
+                random.next() % (static_cast<size_t>(WswinUnit::footCandles) + 1));
             std::string text;
             const unsigned length = random.next() % 3 == 0 ? random.next() % 30 : random.next() % 6;
             for (unsigned p = 0; p < length; ++p) text += pieces[random.next() % std::size(pieces)];

@@ -9,29 +9,17 @@
 
 namespace {
 
-// The factors are the 80-bit values nearest to their decimal texts.
+// The factors are the 80-bit values nearest to their decimal texts. Speeds go to km/h,
+// pressures to hPa, rain to mm, light to WSWin's unit of 126.7 lux.
 constexpr long double kMetresPerSecondToKmh = 3.6L;
 constexpr long double kMilesPerHourToKmh = 1.60934L;
 constexpr long double kKnotsToKmh = 1.852L;
 constexpr long double kFeetPerSecondToKmh = 1.09728L;
-constexpr long double kInchesOfMercuryToHpa = 3386.39L;
-constexpr long double kMillimetresOfMercuryToHpa = 133.322L;
+constexpr long double kInchesOfMercuryToHpa = 33.8639L;
+constexpr long double kMillimetresOfMercuryToHpa = 1.33322L;
 constexpr long double kInchesToMillimetres = 25.4L;
 constexpr long double kLuxPerWswinUnit = 126.7L;
 constexpr long double kLuxPerFootCandle = 10.7639L;
-
-// The table lists the units in the order of their enumerators, after none.
-constexpr bool tableFollowsEnumOrder() {
-    for (size_t i = 0; i < kWswinUnitTable.size(); ++i) {
-        if (static_cast<size_t>(kWswinUnitTable[i].unit) != i + 1) return false;
-    }
-    return true;
-}
-static_assert(tableFollowsEnumOrder());
-
-int decimalsOf(WswinUnit unit) {
-    return kWswinUnitTable[static_cast<size_t>(unit) - 1].decimals;
-}
 
 void appendEmptyMarker(bool empty, std::string& out) {
     if (!empty) out += "--";
@@ -67,7 +55,7 @@ double convertToDouble(WswinUnit unit, double v) {
         case WswinUnit::lux:
             return static_cast<double>(v / kLuxPerWswinUnit);
         case WswinUnit::footCandles: {
-            const long double lux = v / kLuxPerFootCandle;  // kept in 80 bits
+            const long double lux = v * kLuxPerFootCandle;  // kept in 80 bits
             return static_cast<double>(lux / kLuxPerWswinUnit);
         }
         case WswinUnit::none:
@@ -80,7 +68,7 @@ double convertToDouble(WswinUnit unit, double v) {
 }  // namespace
 
 WswinUnit findWswinUnit(std::string_view headerName) {
-    for (const WswinUnitRow& row : kWswinUnitTable) {
+    for (const WswinUnitMarker& row : kWswinUnitMarkers) {
         if (headerName.find(row.marker) != std::string_view::npos) return row.unit;
     }
     return WswinUnit::none;
@@ -128,16 +116,16 @@ void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, st
             appendEmptyMarker(empty, out);
             return;
         }
-        appendNumber(millimetres, decimalsOf(unit), out);
+        appendNumber(millimetres, wswinDecimals(unit), out);
     } else {
         const double converted = convertToDouble(unit, reading);
         if (!std::isfinite(converted)) {
             appendEmptyMarker(empty, out);
             return;
         }
-        appendNumber(converted, decimalsOf(unit), out);
+        appendNumber(converted, wswinDecimals(unit), out);
     }
-    // A written number holds no "--"; only its point and grouping commas change.
+    // A written number holds no "--"; only its point changes.
     for (size_t i = start; i < out.size(); ++i) {
         if (out[i] == '.') out[i] = ',';
     }

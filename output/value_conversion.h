@@ -25,27 +25,43 @@ enum class WswinUnit {
     footCandles,
 };
 
-struct WswinUnitRow {
+struct WswinUnitMarker {
     std::string_view marker;  // searched as exact bytes anywhere in the column name
     WswinUnit unit;
-    int decimals;
 };
 
-// The first marker found, in this order, decides the unit. "(℉)" is the single sign
-// U+2109 in UTF-8; a degree sign followed by F is no marker.
-inline constexpr std::array<WswinUnitRow, 11> kWswinUnitTable = {{
-    {"(\xE2\x84\x89)", WswinUnit::fahrenheit, 1},
-    {"(m/s)", WswinUnit::metresPerSecond, 1},
-    {"(mph)", WswinUnit::milesPerHour, 1},
-    {"(knot)", WswinUnit::knots, 1},
-    {"(bft)", WswinUnit::beaufort, 1},
-    {"(ft/s)", WswinUnit::feetPerSecond, 1},
-    {"(inHg)", WswinUnit::inchesOfMercury, 1},
-    {"(mmHg)", WswinUnit::millimetresOfMercury, 1},
-    {"(in)", WswinUnit::inches, 2},
-    {"(lux)", WswinUnit::lux, 2},
-    {"(fc)", WswinUnit::footCandles, 2},
+// The first marker found, in this order, decides the unit. Fahrenheit comes first in
+// each of the forms a station writes it: the single sign U+2109 in UTF-8, and the degree
+// sign followed by "F" in UTF-8, Latin-1 and code page 437.
+inline constexpr std::array<WswinUnitMarker, 14> kWswinUnitMarkers = {{
+    {"(\xE2\x84\x89)", WswinUnit::fahrenheit},
+    {"(\xC2\xB0"
+     "F)",
+     WswinUnit::fahrenheit},
+    {"(\xB0"
+     "F)",
+     WswinUnit::fahrenheit},
+    {"(\xF8"
+     "F)",
+     WswinUnit::fahrenheit},
+    {"(m/s)", WswinUnit::metresPerSecond},
+    {"(mph)", WswinUnit::milesPerHour},
+    {"(knot)", WswinUnit::knots},
+    {"(bft)", WswinUnit::beaufort},
+    {"(ft/s)", WswinUnit::feetPerSecond},
+    {"(inHg)", WswinUnit::inchesOfMercury},
+    {"(mmHg)", WswinUnit::millimetresOfMercury},
+    {"(in)", WswinUnit::inches},
+    {"(lux)", WswinUnit::lux},
+    {"(fc)", WswinUnit::footCandles},
 }};
+
+// Decimals of a converted value: two for rain and light, one for the rest.
+constexpr int wswinDecimals(WswinUnit unit) {
+    return unit == WswinUnit::inches || unit == WswinUnit::lux || unit == WswinUnit::footCandles
+               ? 2
+               : 1;
+}
 
 // A Beaufort reading not above upTo (and above the band before) gives result.
 struct BeaufortBand {
@@ -78,8 +94,8 @@ WswinUnit findWswinUnit(std::string_view headerName);
 double beaufortToWswin(double reading);
 
 // The longest WSWin text of one value: a passed-through field holds at most 255 bytes,
-// and a converted reading of the largest double has 310 integer digits, their grouping
-// commas, a sign, the point and two decimals.
+// and a converted reading of the largest double has 309 integer digits, a sign, the point
+// and two decimals.
 inline constexpr size_t kMaxWswinValueText = 512;
 
 // Writes the WSWin text of a value without a unit to out and returns its end: the text

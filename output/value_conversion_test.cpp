@@ -19,16 +19,11 @@ std::string converted(std::string_view headerName, std::string_view valueText, b
     return out;
 }
 
-TEST(ValueConversion, EveryMarkerOfTheTableIsFoundAnywhereInTheName) {
-    for (const WswinUnitRow& row : kWswinUnitTable) {
+TEST(ValueConversion, EveryMarkerIsFoundAnywhereInTheName) {
+    for (const WswinUnitMarker& row : kWswinUnitMarkers) {
         const std::string marker(row.marker);
         EXPECT_EQ(findWswinUnit(marker), row.unit) << marker;
         EXPECT_EQ(findWswinUnit("Outdoor " + marker + " avg"), row.unit) << marker;
-        EXPECT_EQ(row.decimals, row.unit == WswinUnit::inches || row.unit == WswinUnit::lux ||
-                                        row.unit == WswinUnit::footCandles
-                                    ? 2
-                                    : 1)
-            << marker;
     }
 }
 
@@ -36,9 +31,28 @@ TEST(ValueConversion, UnitSearch) {
     const std::pair<std::string, WswinUnit> cases[] = {
         {"Outdoor Temperature" + kFahrenheit, WswinUnit::fahrenheit},
         {"Outdoor Temperature(\xE2\x84\x83)", WswinUnit::none},  // degrees Celsius
+        // The degree sign and F, in UTF-8, Latin-1 and code page 437.
         {"Temperature(\xC2\xB0"
          "F)",
-         WswinUnit::none},  // degree sign and F
+         WswinUnit::fahrenheit},
+        {"Temperature(\xB0"
+         "F)",
+         WswinUnit::fahrenheit},
+        {"Temperature(\xF8"
+         "F)",
+         WswinUnit::fahrenheit},
+        {"Temperature(\xC2\xB0"
+         "C)",
+         WswinUnit::none},
+        {"Temperature(\xC2\xB0"
+         "f)",
+         WswinUnit::none},
+        {"Temperature\xC2\xB0"
+         "F",
+         WswinUnit::none},  // no parentheses
+        {"A(mph)(\xC2\xB0"
+         "F)",
+         WswinUnit::fahrenheit},  // every form of Fahrenheit comes before mph
         {"Outdoor Humidity(%)", WswinUnit::none},
         {"Rain Rate(in/hr)", WswinUnit::none},
         {"Hourly Rain(in)", WswinUnit::inches},
@@ -73,13 +87,15 @@ TEST(ValueConversion, ConversionExamples) {
         {"(ft/s)", "10", "11,0"},
         {"(bft)", "3", "12,0"},
         {"(bft)", "12.5", "150,0"},
-        {"(inHg)", "29.92", "101,320,8"},
-        {"(mmHg)", "760", "101,324,7"},
+        // Pressures in hPa, as a metric station writes them.
+        {"(inHg)", "29.92", "1013,2"},
+        {"(inHg)", "30.05", "1017,6"},
+        {"(mmHg)", "760", "1013,2"},
         {"(in)", "0.05", "1,27"},
-        {"(in)", "39.37", "1,000,00"},
+        {"(in)", "39.37", "1000,00"},
         {"(lux)", "1000", "7,89"},
-        {"(lux)", "200000", "1,578,53"},
-        {"(fc)", "1000", "0,73"},
+        {"(lux)", "200000", "1578,53"},  // no digit grouping
+        {"(fc)", "1000", "84,96"},       // 1 fc is 10.7639 lux
         {"(fc)", "-0.01", "0,00"},
         {"Temperature(\xE2\x84\x83)", "21.5", "21,5"},
         {"Humidity(%)", "--", "--"},
@@ -127,7 +143,7 @@ TEST(ValueConversion, UnreadableReadingsAndTheEmptySwitch) {
         {"(bft)", "-Inf", "--", ""},
         {"(lux)", "NaN", "--", ""},
         {kFahrenheit, "1.7e308", "--", ""},  // (v - 32) * 5 overflows
-        {"(inHg)", "1e305", "--", ""},
+        {"(inHg)", "1e308", "--", ""},
         {"(m/s)", "1e4000", "--", ""},
         // Passed through: only points turn into commas, and `empty` removes every "--".
         {"Humidity(%)", "1.013.2", "1,013,2", "1,013,2"},
@@ -149,12 +165,12 @@ TEST(ValueConversion, UnreadableReadingsAndTheEmptySwitch) {
 TEST(ValueConversion, HugeResultsAreWrittenWhole) {
     // The 80-bit product 1e308 * 25.4 lies beyond a double; its 21 digits and then zeros
     // fill all 310 integer digits.
-    std::string inches = "2,540,000,000,000,000,027,82";
-    while (inches.size() < 310 + 103) inches += inches.size() % 4 == 1 ? ',' : '0';
+    std::string inches = "254000000000000002782";
+    inches.resize(310, '0');
     EXPECT_EQ(converted("(in)", "1e308"), inches + ",00");
     // 1e308 * 1.60934 rounded to a double: 17 digits, then zeros to 309 integer digits.
-    std::string miles = "160,934,000,000,000,01";
-    while (miles.size() < 309 + 102) miles += miles.size() % 4 == 3 ? ',' : '0';
+    std::string miles = "16093400000000001";
+    miles.resize(309, '0');
     EXPECT_EQ(converted("(mph)", "1e308"), miles + ",0");
 }
 
@@ -224,16 +240,16 @@ TEST(ValueConversion, ExtendedPrecisionRulesDifferFromPlainDoubles) {
         // (-499.81 - 32) * 5 / 9 is the double -295.44999999999999 (printf: -295.4);
         // its 4 is followed only by 9s.
         {"(\xE2\x84\x89)", "-499.81", "-295,5"},
-        // 1625 * 133.322 is exactly 216648.25, a tie that printf gives to the even 2; the
-        // writer rounds halves away from zero.
-        {"(mmHg)", "1625", "216,648,3"},
+        // 905 * 10.7639 / 126.7 is exactly 76.885. In doubles the quotient falls just
+        // below (printf: 76.88); through 80 bits it rounds to the double just above.
+        {"(fc)", "905", "76,89"},
         // The 80-bit product 0.225 * 25.4 is 5.71500000000000014...; rounded to a double
         // it would be 5.7149999999999999 and printf would write 5.71.
         {"(in)", "0.225", "5,72"},
         // The 80-bit product 0.125 * 25.4 is 3.17499999999999999996, whose 4 is followed
         // by 9s and a 6 within its 21 digits; the double 3.1749999999999998 gives 3.17.
         {"(in)", "0.125", "3,18"},
-        // -0.01 / 10.7639 / 126.7 rounds to zero: printf writes "-0.00".
+        // -0.01 * 10.7639 / 126.7 rounds to zero: printf writes "-0.00".
         {"(fc)", "-0.01", "0,00"},
     };
     for (const Case& c : cases) {

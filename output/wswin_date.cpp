@@ -44,7 +44,13 @@ bool isTrailingFiller(char c) {
     return c == '\x08' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-// Reads up to three numbers separated by "/": year/month/day, month/day or day.
+// Both separators a station writes between the numbers of a date: 2024/09/18 on the
+// consoles, 2024-09-18 on the gateways.
+bool isDateSeparator(char c) {
+    return c == '/' || c == '-';
+}
+
+// Reads up to three numbers separated by "/" or "-": year/month/day, month/day or day.
 // usedToday is set when the result depends on the current date.
 bool readDate(std::string_view text, const CurrentDate& today, Date& date, bool& usedToday) {
     size_t end = text.size();
@@ -64,10 +70,10 @@ bool readDate(std::string_view text, const CurrentDate& today, Date& date, bool&
             // Only the first four digits of a number count.
             if (digits < 4) value = value * 10 + (c - '0');
             ++digits;
-        } else if (c != '/' || digits == 0) {
+        } else if (!isDateSeparator(c) || digits == 0) {
             return false;
         }
-        if (c == '/' || i == end - 1) {
+        if (!digit || i == end - 1) {
             if (count == 3) return false;
             numbers[count] = value;
             digitCounts[count] = digits;

@@ -7,7 +7,7 @@
 #include "app/run_context.h"
 #include "merge/output_identity.h"
 
-void startWswinFile(RunContext& run) {
+void startWswinFile(RunContext& run, const MergedLayout& layout) {
     MergeFiles& files = run.files;
     const std::string path = run.settings.outdir + run.settings.wswinName;
     if (namesGatheredFile(path, run.gatheredFiles) || namesOpenInput(path, files) ||
@@ -15,10 +15,12 @@ void startWswinFile(RunContext& run) {
         exitCannotWrite(files, path);
     }
     writeLine(files.wswin, kWswinHeaderLine);
-    // The header does not change during the run, so each column's unit is found once.
-    for (size_t column = 0; column < kWswinValueFields.size(); ++column) {
+    // The header does not change during the run, so each column's field and unit are
+    // found once. The unit is that of the header field above the value.
+    run.wswin.valueFields = findWswinValueFields(run.headerFields, layout);
+    for (size_t column = 0; column < kWswinColumns.size(); ++column) {
         run.wswin.units[column] =
-            findWswinUnit(fieldAt(run.headerFields, kWswinValueFields[column]));
+            findWswinUnit(fieldAt(run.headerFields, run.wswin.valueFields[column]));
     }
 }
 
@@ -28,9 +30,8 @@ void writeWswinRow(RunContext& run, std::string_view line) {
     wswin.dateTime.clear();
     appendWswinDateTime(fieldAt(run.dataFields, 1), wswin.today, wswin.dateMemo, wswin.dateTime);
     // The row is written straight into the file's buffer, with room for its longest form.
-    char* const row =
-        lineSpace(run.files.wswin,
-                  wswin.dateTime.size() + kWswinValueFields.size() * (1 + kMaxWswinValueText));
+    char* const row = lineSpace(
+        run.files.wswin, wswin.dateTime.size() + kWswinColumns.size() * (1 + kMaxWswinValueText));
     char* end = row;
     std::memcpy(end, wswin.dateTime.data(), wswin.dateTime.size());
     end += wswin.dateTime.size();
@@ -38,10 +39,10 @@ void writeWswinRow(RunContext& run, std::string_view line) {
     static_assert(kFieldReadablePast >= kPaddedValueBytes);
     static_assert(kMaxWswinValueText >= kPaddedValueBytes);
     const bool empty = run.settings.empty;
-    for (size_t column = 0; column < kWswinValueFields.size(); ++column) {
+    for (size_t column = 0; column < kWswinColumns.size(); ++column) {
         *end++ = ';';
         end = writeCachedWswinValue(wswin.convertedValues, wswin.units[column],
-                                    fieldAt(run.dataFields, kWswinValueFields[column]), empty, end);
+                                    fieldAt(run.dataFields, wswin.valueFields[column]), empty, end);
     }
     commitLine(run.files.wswin, static_cast<size_t>(end - row));
 }

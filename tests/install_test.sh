@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built tree the way `make install` does (CMake's install with a prefix,
-# staged under DESTDIR) and checks that exactly the three files land there and work.
+# staged under DESTDIR) and checks that exactly the five files land there and work.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1 source=$2 version=$3
@@ -16,13 +16,15 @@ if ! log=$(DESTDIR="$root" cmake --install "$build" --prefix /opt/weather 2>&1);
     exit 1
 fi
 
-# Nothing may land outside DESTDIR + PREFIX, and nothing beyond the three files.
+# Nothing may land outside DESTDIR + PREFIX, and nothing beyond the five files.
 installed=$(cd "$root" && find . -type f | sort)
 expected="./opt/weather/bin/strataloom
 ./opt/weather/share/bash-completion/completions/strataloom
-./opt/weather/share/man/man1/strataloom.1"
+./opt/weather/share/doc/strataloom/changelog.gz
+./opt/weather/share/doc/strataloom/copyright
+./opt/weather/share/man/man1/strataloom.1.gz"
 if [ "$installed" != "$expected" ]; then
-    echo "FAIL: installed files differ from the expected three:"
+    echo "FAIL: installed files differ from the expected five:"
     echo "$installed"
     exit 1
 fi

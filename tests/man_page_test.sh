@@ -27,9 +27,10 @@ done
 # The switches of the usage text, such as "[-wswin]         = ...".
 switches=$("$program" --help | sed -n 's/^\[-\([a-z]*\)\] *=.*/\1/p')
 [ "$(echo "$switches" | wc -l)" -eq 6 ] || fail "the usage text lists these switches: $switches"
-for switch in $switches --help --version; do
-    switch=${switch#--}
-    grep -qx "\.B \\\\-\(\\\\-\)\?$switch" "$page" || fail "no option entry for $switch"
+# The tag lines of the OPTIONS entries, such as ".B \-wswin" or ".BR \-h ", " \-\-help".
+tags=$(sed -n '/^\.SH OPTIONS/,/^\.SH/{/^\.TP/{n;p}}' "$page")
+for switch in $switches h help version; do
+    echo "$tags" | grep -q "\\\\-\(\\\\-\)\?$switch\( \|$\)" || fail "no option entry for $switch"
 done
 
 exitCodes=$(sed -n '/^\.SH "EXIT STATUS"/,/^\.SH/{/^\.TP/{n;s/^\.B //p}}' "$page" | tr '\n' ' ')

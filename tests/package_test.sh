@@ -36,7 +36,12 @@ dpkg-deb --field "$deb" Depends | grep -q "libstdc++6" || fail "the package does
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 [ "$files" = "./usr/bin/strataloom
 ./usr/share/bash-completion/completions/strataloom
-./usr/share/man/man1/strataloom.1" ] || fail "the package holds these files: $files"
+./usr/share/doc/strataloom/changelog.gz
+./usr/share/doc/strataloom/copyright
+./usr/share/man/man1/strataloom.1.gz" ] || fail "the package holds these files: $files"
 
 dpkg-deb --extract "$deb" "$work/root"
+# The newest changelog entry names the version that the package carries.
+newest=$(gzip -dc "$work/root/usr/share/doc/strataloom/changelog.gz" | head -n 1)
+[[ $newest == "strataloom ($version) "* ]] || fail "the newest changelog entry is: $newest"
 bash "$source/tests/installed_tree_check.sh" "$work/root" /usr "$source" "$version"

@@ -56,10 +56,12 @@ TEST(RunControl, NoArgumentPrintsTheUsageAndCreatesNothing) {
 
 TEST(RunControl, HelpAndVersionAsTheOnlyArgument) {
     TempDir dir;
-    RunResult help = runProgram({"--help"}, dir.path);
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.output, kBanner + kUsage);
-    EXPECT_EQ(help.errors, "");
+    for (const char* request : {"--help", "-h"}) {
+        RunResult help = runProgram({request}, dir.path);
+        EXPECT_EQ(help.exitCode, 0) << request;
+        EXPECT_EQ(help.output, kBanner + kUsage) << request;
+        EXPECT_EQ(help.errors, "") << request;
+    }
 
     RunResult version = runProgram({"--version"}, dir.path);
     EXPECT_EQ(version.exitCode, 0);
@@ -79,6 +81,8 @@ TEST(RunControl, HelpAndVersionElsewhereAreOrdinaryArguments) {
         {{"--HELP"}, "gathering all files in --HELP/ and merge them to ", "create CSV"},
         {{"--help "}, "gathering all files in --help / and merge them to ", "create CSV"},
         {{"-version"}, "gathering all files in -version/ and merge them to ", "create CSV"},
+        {{"-H"}, "gathering all files in -H/ and merge them to ", "create CSV"},
+        {{"-h", "out/"}, "gathering all files in -h/ and merge them to out/", "create CSV"},
         {{"--help", "-csv"},
          "gathering all files in --help/ and merge them to ",
          "create CSV (with semicolon)"},
@@ -86,6 +90,9 @@ TEST(RunControl, HelpAndVersionElsewhereAreOrdinaryArguments) {
          "gathering all files in --version/ and merge them to ",
          "create CSV"},
         {{"in", "--help"}, "gathering all files in in/ and merge them to ", "create CSV"},
+        {{"in", "-h", "-wswin"},
+         "gathering all files in in/ and merge them to ",
+         "create CSV, create WSWin-CSV"},
         {{"in", "out/", "--version", "-debug"},
          "gathering all files in in/ and merge them to out/",
          "create CSV, Debug on"},

@@ -9,8 +9,8 @@ namespace {
 
 const std::string kFahrenheit = "\xE2\x84\x89";
 
-// A default part of 21 columns in imperial units, so that the fixed WSWin field numbers
-// meet the readings they are meant for.
+// A default part of 21 columns in imperial units, in the standard layout: the WSWin fields
+// found by name stand where the fixed numbers of that layout put them.
 const std::string kDefaultHeader =
     "Time,Indoor Temperature(" + kFahrenheit + "),Indoor Humidity(%),Outdoor Temperature(" +
     kFahrenheit + "),Outdoor Humidity(%),Dew Point(" + kFahrenheit + "),Feels Like(" + kFahrenheit +
@@ -66,12 +66,12 @@ std::string repeated(const std::string& text, int times) {
 
 const std::string kRows =
     kWswinHeader + "\n" +
-    // 68 °F, 30.01 inHg, 10 and 15 mph, 0.05 in, 1000 lux; channel 1 at 32 °F.
-    "05.01.2023;10:20;20,0;45;101,625,6;10,0;80;16,1;180;24,1;1,27;7,89;3;0,0;55" +
-    kAbsentChannels + ";48;49;410;411;91;92;93;94;21,5;21,5;21,5;21,5\n" +
+    // 68 °F, 30.01 inHg in hPa, 10 and 15 mph, 0.05 in, 1000 lux; channel 1 at 32 °F.
+    "05.01.2023;10:20;20,0;45;1016,3;10,0;80;16,1;180;24,1;1,27;7,89;3;0,0;55" + kAbsentChannels +
+    ";48;49;410;411;91;92;93;94;21,5;21,5;21,5;21,5\n" +
     // An unreadable reading under a unit becomes "--"; 34.43 °F is written 1,4 (the
     // digit string 13499999999999999 rounds up at its 4); special1 has ended.
-    "05.01.2023;10:25;--;46;101,659,4;-40,0;81;--;190;24,9;1,000,00;1,578,53;--;1,4;56" +
+    "05.01.2023;10:25;--;46;1016,6;-40,0;81;--;190;24,9;1000,00;1578,53;--;1,4;56" +
     kAbsentChannels + ";58;59;510;511;--;--;--;--;--;--;--;--\n" +
     // No readable date and time: both fields empty. The line joins nothing: 1 °F, then
     // fills, and the fields beyond its 73 are empty.

@@ -21,8 +21,15 @@
 
 namespace {
 
+// Another build of the program, timed in the same run beside the main one.
+struct OtherBinary {
+    std::string label;
+    std::string path;
+};
+
 struct Options {
     std::string strataloom = "build/strataloom";
+    std::vector<OtherBinary> compared;
     std::string makeSdcard = "build/make_sdcard";
     std::string dataDir = "build/bench-data";
     int runs = 5;
@@ -31,6 +38,7 @@ struct Options {
 
 struct Measurement {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child
     long maxResidentKiB = 0;
     int exitCode = 0;
 };
@@ -39,8 +47,10 @@ struct Contender {
     std::string label;
     std::string folder;  // station folder it reads
     bool baseline = false;
+    std::string binary;  // the program run; empty for a baseline
     std::vector<std::string> switches;
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
     long maxResidentKiB = 0;
 };
 
@@ -81,6 +91,8 @@ Measurement runTimed(const std::vector<std::string>& argv) {
     Measurement m;
     m.seconds = now() - start;
     m.maxResidentKiB = usage.ru_maxrss;
+    m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m;
 }
@@ -184,7 +196,12 @@ Options parseOptions(int argc, char** argv) {
             o.makeSdcard = next();
         else if (a == "--data")
             o.dataDir = next();
-        else if (a == "--runs")
+        else if (a == "--compare") {
+            const std::string value = next();
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0) fail("--compare wants LABEL=PATH");
+            o.compared.push_back({value.substr(0, equals), value.substr(equals + 1)});
+        } else if (a == "--runs")
             o.runs = std::max(1, std::atoi(next().c_str()));
         else if (a == "--years") {
             o.years.clear();
@@ -197,8 +214,8 @@ Options parseOptions(int argc, char** argv) {
             }
         } else {
             fail(
-                "usage: strataloom_bench [--strataloom P] [--make-sdcard P] [--data DIR] [--runs "
-                "N] [--years 1,10]");
+                "usage: strataloom_bench [--strataloom P] [--compare LABEL=P]... [--make-sdcard P] "
+                "[--data DIR] [--runs N] [--years 1,10]");
         }
     }
     return o;
@@ -215,33 +232,43 @@ int main(int argc, char** argv) {
         return p.empty() || p[0] == '/' ? p : std::string(cwd) + "/" + p;
     };
     o.strataloom = absolute(o.strataloom);
+    for (OtherBinary& other : o.compared) other.path = absolute(other.path);
     o.makeSdcard = absolute(o.makeSdcard);
     o.dataDir = absolute(o.dataDir);
 
-    std::printf("%-5s %-40s %9s %13s %8s %6s %9s\n", "size", "run", "median s", "min-max s", "MB/s",
-                "ratio", "peak MiB");
+    // Wall time is what a user waits for; CPU time (user and system) is what the program
+    // itself spends, and it varies far less on a busy machine when two builds are compared.
+    std::printf("%-5s %-52s %9s %13s %8s %6s %7s %9s\n", "size", "run", "median s", "min-max s",
+                "MB/s", "ratio", "cpu s", "peak MiB");
     for (int years : o.years) {
         std::string metric = ensureFolder(o, years, false);
         std::string imperial = ensureFolder(o, years, true);
         std::string work = o.dataDir + "/work";
-        std::vector<Contender> contenders = {
-            {"baseline: cat twice (metric)", metric, true, {}, {}, 0},
-            {"strataloom (metric)", metric, false, {}, {}, 0},
-            {"strataloom -wswin -csv -empty (metric)",
-             metric,
-             false,
-             {"-wswin", "-csv", "-empty"},
-             {},
-             0},
-            {"baseline: cat twice (imperial)", imperial, true, {}, {}, 0},
-            {"strataloom (imperial)", imperial, false, {}, {}, 0},
-            {"strataloom -wswin -csv -empty (imperial)",
-             imperial,
-             false,
-             {"-wswin", "-csv", "-empty"},
-             {},
-             0},
-        };
+        // Per folder: the baseline, then each build without switches and with the WSWin file,
+        // the Excel form and the empty-marker rule.
+        std::vector<Contender> contenders;
+        for (const std::string& folder : {metric, imperial}) {
+            const std::string kind = folder == metric ? " (metric)" : " (imperial)";
+            contenders.push_back({"baseline: cat twice" + kind, folder, true, "", {}, {}, {}, 0});
+            for (const std::vector<std::string>& switches :
+                 {std::vector<std::string>{},
+                  std::vector<std::string>{"-wswin", "-csv", "-empty"}}) {
+                std::string label = "strataloom";
+                for (const std::string& s : switches) label += " " + s;
+                contenders.push_back(
+                    {label + kind, folder, false, o.strataloom, switches, {}, {}, 0});
+                for (const OtherBinary& other : o.compared) {
+                    contenders.push_back({label + kind + " [" + other.label + "]",
+                                          folder,
+                                          false,
+                                          other.path,
+                                          switches,
+                                          {},
+                                          {},
+                                          0});
+                }
+            }
+        }
         for (int run = 0; run < o.runs; ++run) {
             for (Contender& c : contenders) {
                 removeOrFail(work);
@@ -253,28 +280,32 @@ int main(int argc, char** argv) {
                 if (c.baseline) {
                     argv = baselineCommand(c.folder, work);
                 } else {
-                    argv = {o.strataloom, c.folder, work + "/merged.csv"};
+                    argv = {c.binary, c.folder, work + "/merged.csv"};
                     argv.insert(argv.end(), c.switches.begin(), c.switches.end());
                 }
                 Measurement m = runTimed(argv);
                 if (m.exitCode != 0) fail("run failed: " + c.label);
                 c.seconds.push_back(m.seconds);
+                c.cpuSeconds.push_back(m.cpuSeconds);
                 c.maxResidentKiB = std::max(c.maxResidentKiB, m.maxResidentKiB);
             }
         }
         removeOrFail(work);
         for (const Contender& c : contenders) {
             double seconds = median(c.seconds);
-            const Contender& base = c.folder == metric ? contenders[0] : contenders[3];
+            const Contender& base = *std::find_if(
+                contenders.begin(), contenders.end(),
+                [&](const Contender& b) { return b.baseline && b.folder == c.folder; });
             double megabytes = folderMegabytes(c.folder);
             std::string peak = peakMebibytes(c);
             char spread[40];
             std::snprintf(spread, sizeof spread, "%.3f-%.3f",
                           *std::min_element(c.seconds.begin(), c.seconds.end()),
                           *std::max_element(c.seconds.begin(), c.seconds.end()));
-            std::printf("%-5s %-40s %9.3f %13s %8.1f %6.2f %9s\n",
+            std::printf("%-5s %-52s %9.3f %13s %8.1f %6.2f %7.3f %9s\n",
                         (std::to_string(years) + "y").c_str(), c.label.c_str(), seconds, spread,
-                        megabytes / seconds, seconds / median(base.seconds), peak.c_str());
+                        megabytes / seconds, seconds / median(base.seconds), median(c.cpuSeconds),
+                        peak.c_str());
         }
     }
     return 0;
