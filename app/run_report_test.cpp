@@ -13,7 +13,10 @@ TEST(RunReport, RowLimitLineOnlyAboveWhatASpreadsheetShows) {
     for (const auto& [mergedLines, warned] : cases) {
         std::optional<std::string> line = rowLimitLine(mergedLines);
         EXPECT_EQ(line.has_value(), warned) << mergedLines;
-        if (line) EXPECT_NE(line->find(" " + std::to_string(mergedLines) + " "), std::string::npos);
+        if (line) {
+            const std::string count = std::to_string(mergedLines);
+            EXPECT_NE(line->find(" of these " + count + " lines"), std::string::npos);
+        }
     }
     EXPECT_EQ(rowLimitLine(1052065),
               "Note: a spreadsheet shows only the first 1048576 of these 1052065 lines; to stay "
