@@ -4,10 +4,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <cstdlib>
-
-#include "app/console.h"
-#include "app/fatal_exit.h"
 
 namespace {
 
@@ -59,39 +55,29 @@ std::string startStamp(const LocalDateTime& reading) {
     return stamp;
 }
 
-void printUsage() {
-    static constexpr const char* kUsageLines[] = {
-        "combine/convert CSV files coming from Ecowitt weather station to CSV/WSWin",
-        "",
-        "Usage: strataloom indir [outdir] [-wswin -csv -empty -debug -ansi -ascii] ",
-        "",
-        "[-wswin]         = create a optional WSWin-CSV",
-        "[-csv]           = output to Excel/CSV with separator \";\" and , as point",
-        "[-empty]         = use \"\" instead of \"--\" (empty value)",
-        "[-debug]         = show extended debug information",
-        "[-ansi]          = convert header line to ANSI",
-        "[-ascii]         = convert header line to ASCII",
-        "",
-        "If outdir is not specified, the output is saved in the start directory.",
-        "If outdir does not exist, it will be created.",
-        "You may specify a file name with outdir to define the output file. If a WSWin",
-        "file is also generated, it is given the same name, but preceded by \"WSWin-\".",
-        "",
-        "example: strataloom /indir/ /outdir/ -wswin -csv",
-        "generates a Excel/CSV and a WSWin-compatible CSV in /outdir/ from all the",
-        "files in /indir/",
-        "",
-    };
-    for (const char* line : kUsageLines) printDebugLine(line);
-    flushConsole();
+namespace {
+
+// --help, -h and --version are answered only when spelt exactly so as the one argument.
+// Anywhere else, or spelt otherwise (-H too), they keep their ordinary meaning: a first
+// argument is the input folder, and a later one is an unknown switch that is ignored.
+bool isSoleArgument(const std::vector<std::string>& arguments, std::string_view request) {
+    return arguments.size() == 1 && arguments[0] == request;
 }
 
-RunSettings parseCommandLine(const std::vector<std::string>& arguments,
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              const LocalDateTime& clockReading) {
-    // The number format is fixed for the whole run: "." as decimal separator and ","
-    // between digit groups, never taken from the locale (see output/number_format).
+    CommandLine commandLine;
+    if (isSoleArgument(arguments, "--version")) {
+        commandLine.request = CommandRequest::version;
+    } else if (isSoleArgument(arguments, "--help") || isSoleArgument(arguments, "-h")) {
+        commandLine.request = CommandRequest::help;
+    } else if (arguments.empty()) {
+        commandLine.request = CommandRequest::usage;
+    }
     // Arguments are used whole, at any length: a cut path would name another folder.
-    RunSettings settings;
+    RunSettings& settings = commandLine.settings;
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string word = upperCaseAscii(arguments[i]);
         if (word == "-WSWIN") settings.wswin = true;
@@ -102,11 +88,7 @@ RunSettings parseCommandLine(const std::vector<std::string>& arguments,
         if (word == "-EMPTY") settings.empty = true;
     }
     if (settings.ansi) settings.ascii = false;
-
-    if (arguments.empty()) {
-        printUsage();
-        fatalExit(kExitUsage);
-    }
+    if (arguments.empty()) return commandLine;
 
     settings.indir = arguments[0];
     normaliseDirectory(settings.indir);
@@ -129,7 +111,7 @@ RunSettings parseCommandLine(const std::vector<std::string>& arguments,
     const std::string stamp = startStamp(clockReading);
     if (settings.mergedName.empty()) settings.mergedName = stamp + "-Strataloom.csv";
     if (settings.wswinName.empty()) settings.wswinName = stamp + "-WSWinImport.csv";
-    return settings;
+    return commandLine;
 }
 
 void createOutputDirectory(const std::string& outdir) {

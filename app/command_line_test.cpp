@@ -13,7 +13,29 @@ namespace {
 const LocalDateTime kClock{2024, 3, 15, 14, 25, 7};
 
 RunSettings parse(std::vector<std::string> arguments) {
-    return parseCommandLine(arguments, kClock);
+    const CommandLine commandLine = parseCommandLine(arguments, kClock);
+    EXPECT_EQ(commandLine.request, CommandRequest::run);
+    return commandLine.settings;
+}
+
+TEST(CommandLine, RequestsOtherThanARun) {
+    const std::pair<std::vector<std::string>, CommandRequest> cases[] = {
+        {{}, CommandRequest::usage},
+        {{"--version"}, CommandRequest::version},
+        {{"--help"}, CommandRequest::help},
+        {{"-h"}, CommandRequest::help},
+        // Spelt otherwise, or beside other arguments, they are an input folder or an
+        // unknown switch.
+        {{"-H"}, CommandRequest::run},
+        {{"--HELP"}, CommandRequest::run},
+        {{"in", "-h"}, CommandRequest::run},
+        {{"--version", "out/"}, CommandRequest::run},
+        {{""}, CommandRequest::run},
+    };
+    for (const auto& [arguments, request] : cases) {
+        EXPECT_EQ(parseCommandLine(arguments, kClock).request, request)
+            << (arguments.empty() ? "(none)" : arguments[0]);
+    }
 }
 
 TEST(CommandLine, OutputPathSplit) {
@@ -112,7 +134,7 @@ TEST(CommandLine, DefaultNamesShareOneClockReading) {
     EXPECT_EQ(startStamp(LocalDateTime{2009, 1, 2, 3, 4, 5}), "090102030405");
     EXPECT_EQ(startStamp(LocalDateTime{2100, 12, 31, 23, 59, 59}), "001231235959");
     RunSettings settings =
-        parseCommandLine({"in", "out/"}, LocalDateTime{2023, 12, 31, 23, 59, 59});
+        parseCommandLine({"in", "out/"}, LocalDateTime{2023, 12, 31, 23, 59, 59}).settings;
     EXPECT_EQ(settings.mergedName, "231231235959-Strataloom.csv");
     EXPECT_EQ(settings.wswinName, "231231235959-WSWinImport.csv");
     EXPECT_EQ(settings.startTime.year, 2023);

@@ -1,15 +1,11 @@
-// The run sequence: settings, gathering, merge, summary.
+// The run sequence: settings, gathering, merge, summary; the one place a failure is reported.
 #include "app/run.h"
-
-#include <memory>
-#include <string_view>
 
 #include "app/clock.h"
 #include "app/command_line.h"
 #include "app/console.h"
-#include "app/fatal_exit.h"
 #include "app/output_folder_lock.h"
-#include "app/run_context.h"
+#include "app/run_failure.h"
 #include "app/run_report.h"
 #include "gather/file_discovery.h"
 #include "gather/group_concatenation.h"
@@ -17,43 +13,44 @@
 
 namespace {
 
-// --help, -h and --version are answered only when spelt exactly so as the one argument.
-// Anywhere else, or spelt otherwise (-H too), they keep their ordinary meaning: a first
-// argument is the input folder, and a later one is an unknown switch that is ignored.
-bool isSoleArgument(const std::vector<std::string>& arguments, std::string_view request) {
-    return arguments.size() == 1 && arguments[0] == request;
+// Gathering and merge with the settings of the command line; a failure is thrown.
+void gatherAndMerge(const RunSettings& settings) {
+    createOutputDirectory(settings.outdir);
+    printLine(gatheringLine(settings));
+    printLine(optionsLine(settings));
+    lockOutputFolder(settings.outdir);
+    printLine("copy all files together");
+    // A missing or mistyped input folder would look like an empty one, and the run would
+    // merge the group files of an earlier run as if they were new.
+    if (!canListFolder(settings.indir)) throw cannotOpenFolder(settings.indir);
+    const std::vector<GatheredFile> gathered = gatherAllGroups(settings);
+
+    const MergeCounts counts = runMergePhase(settings, gathered);
+
+    printLine(summaryLine(settings, counts));
+    if (settings.wswin) printLine(wswinSummaryLine(settings, counts));
+    if (auto warning = rowLimitLine(counts.defaultLines)) printLine(*warning);
 }
 
 }  // namespace
 
 int runStrataloom(const std::vector<std::string>& arguments) {
-    if (isSoleArgument(arguments, "--version")) {
+    const CommandLine commandLine = parseCommandLine(arguments, readLocalClock());
+    if (commandLine.request == CommandRequest::version) {
         printLine(versionLine());
         return 0;
     }
     printBanner();
-    if (isSoleArgument(arguments, "--help") || isSoleArgument(arguments, "-h")) {
+    if (commandLine.request != CommandRequest::run) {
         printUsage();
-        return 0;
+        return commandLine.request == CommandRequest::usage ? kExitUsage : 0;
     }
-    // The context holds three field tables and the merge buffers: keep it off the stack.
-    auto run = std::make_unique<RunContext>();
-    run->settings = parseCommandLine(arguments, readLocalClock());
-    createOutputDirectory(run->settings.outdir);
-
-    printLine(gatheringLine(run->settings));
-    printLine(optionsLine(run->settings));
-    lockOutputFolder(run->settings.outdir);
-    printLine("copy all files together");
-    // A missing or mistyped input folder would look like an empty one, and the run would
-    // merge the group files of an earlier run as if they were new.
-    if (!canListFolder(run->settings.indir)) exitCannotOpenFolder(run->settings.indir);
-    run->gatheredFiles = gatherAllGroups(run->settings);
-
-    runMergePhase(*run);
-
-    printLine(summaryLine(*run));
-    if (run->settings.wswin) printLine(wswinSummaryLine(*run));
-    if (auto warning = rowLimitLine(run->counts.defaultLines)) printLine(*warning);
+    try {
+        gatherAndMerge(commandLine.settings);
+    } catch (const RunFailure& failure) {
+        // The files of the failed phase have closed themselves on the way here.
+        printLine(failure.message);
+        return failure.exitCode;
+    }
     return 0;
 }

@@ -4,6 +4,6 @@
 #include <string>
 #include <vector>
 
-// Runs strataloom on the arguments that follow the program name and returns the
-// exit code of a normal end; fatal and I/O failures end the process themselves.
+// Runs strataloom on the arguments that follow the program name and returns its exit
+// code. A failure met on the way is printed here, as the run's last line.
 int runStrataloom(const std::vector<std::string>& arguments);

@@ -2,12 +2,38 @@
 #include "app/run_report.h"
 
 #include "app/console.h"
-#include "app/run_context.h"
 
 void printBanner() {
     printDebugLine("");
     printDebugLine("Tobrinvale Strataloom " + std::string(kProgramVersion));
     printLine("");
+}
+
+void printUsage() {
+    static constexpr const char* kUsageLines[] = {
+        "combine/convert CSV files coming from Ecowitt weather station to CSV/WSWin",
+        "",
+        "Usage: strataloom indir [outdir] [-wswin -csv -empty -debug -ansi -ascii] ",
+        "",
+        "[-wswin]         = create a optional WSWin-CSV",
+        "[-csv]           = output to Excel/CSV with separator \";\" and , as point",
+        "[-empty]         = use \"\" instead of \"--\" (empty value)",
+        "[-debug]         = show extended debug information",
+        "[-ansi]          = convert header line to ANSI",
+        "[-ascii]         = convert header line to ASCII",
+        "",
+        "If outdir is not specified, the output is saved in the start directory.",
+        "If outdir does not exist, it will be created.",
+        "You may specify a file name with outdir to define the output file. If a WSWin",
+        "file is also generated, it is given the same name, but preceded by \"WSWin-\".",
+        "",
+        "example: strataloom /indir/ /outdir/ -wswin -csv",
+        "generates a Excel/CSV and a WSWin-compatible CSV in /outdir/ from all the",
+        "files in /indir/",
+        "",
+    };
+    for (const char* line : kUsageLines) printDebugLine(line);
+    flushConsole();
 }
 
 std::string versionLine() {
@@ -32,16 +58,16 @@ std::string optionsLine(const RunSettings& settings) {
     return line;
 }
 
-std::string summaryLine(const RunContext& run) {
-    return "Wrote " + std::to_string(run.counts.defaultLines) + " lines with " +
-           std::to_string(run.headerFields.count) + " fields to " + run.settings.outdir +
-           run.settings.mergedName + " with " + std::to_string(run.counts.errors) + " errors.";
+std::string summaryLine(const RunSettings& settings, const MergeCounts& counts) {
+    return "Wrote " + std::to_string(counts.defaultLines) + " lines with " +
+           std::to_string(counts.headerFields) + " fields to " + settings.outdir +
+           settings.mergedName + " with " + std::to_string(counts.errors) + " errors.";
 }
 
-std::string wswinSummaryLine(const RunContext& run) {
-    return "WSWin-File " + run.settings.outdir + run.settings.wswinName + " with " +
-           std::to_string(run.counts.defaultLines) + " lines (" +
-           std::to_string(run.dataFields.count) + " fields) created.";
+std::string wswinSummaryLine(const RunSettings& settings, const MergeCounts& counts) {
+    return "WSWin-File " + settings.outdir + settings.wswinName + " with " +
+           std::to_string(counts.defaultLines) + " lines (" + std::to_string(counts.wswinFields) +
+           " fields) created.";
 }
 
 std::optional<std::string> rowLimitLine(uint64_t mergedLines) {

@@ -7,26 +7,21 @@
 #include <string_view>
 
 #include "app/run_settings.h"
+#include "merge/merge_phase.h"
 
 // The program's version, shown by the banner and by --version.
 inline constexpr std::string_view kProgramVersion = "0.5";
 
-// The counts that the summary lines print.
-struct RunCounts {
-    uint64_t defaultLines = 0;  // lines read from default.csv, header included
-    uint64_t errors = 0;        // time-key mismatches met while joining
-};
-
-struct RunContext;
-
 void printBanner();
+// Prints the 20 lines of the usage text.
+void printUsage();
 // "strataloom " and the version: the whole answer to --version.
 std::string versionLine();
 std::string gatheringLine(const RunSettings& settings);
 std::string optionsLine(const RunSettings& settings);
 // The field counts come from the last split of the merged header and of a data line.
-std::string summaryLine(const RunContext& run);
-std::string wswinSummaryLine(const RunContext& run);
+std::string summaryLine(const RunSettings& settings, const MergeCounts& counts);
+std::string wswinSummaryLine(const RunSettings& settings, const MergeCounts& counts);
 
 // The most rows that Excel and LibreOffice Calc show of a file.
 inline constexpr uint64_t kSpreadsheetRowLimit = 1048576;

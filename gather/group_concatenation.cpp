@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "app/console.h"
-#include "app/fatal_exit.h"
-#include "app/io_failure.h"
+#include "app/run_failure.h"
 #include "gather/file_discovery.h"
 #include "gather/group_file.h"
 #include "gather/line_reader.h"
@@ -52,7 +51,7 @@ void printDroppedLine(std::string& text, std::string_view fileName, int64_t line
 // spelling of the path leads to the same device and inode.
 GatheredFile identityOf(const LineReader& station) {
     struct stat status;
-    if (::fstat(station.fd, &status) != 0) ioFailure("read", station.path, errno);
+    if (::fstat(station.fd, &status) != 0) throw ioFailure("read", station.path, errno);
     return GatheredFile{station.path, status.st_dev, status.st_ino};
 }
 
@@ -66,7 +65,7 @@ std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
     std::vector<GatheredFile> gathered;
     GroupCounts counts;
     LineReader station;
-    LineWriter groupFile;
+    GroupFile groupFile;
     std::string stationPath;
     std::string previousKey;  // a copy: the line it came from is gone after the next read
     std::string debugText;
@@ -75,10 +74,8 @@ std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
     for (const std::string& fileName : fileNames) {
         stationPath.assign(directoryPart);
         stationPath.append(fileName);
-        if (!openLineReader(station, stationPath)) {
-            // The exit removes the group file begun under its temporary name.
-            exitCannotOpen(stationPath);
-        }
+        // A group file begun under its temporary name is removed on the way out.
+        if (!openLineReader(station, stationPath)) throw cannotOpenFile(stationPath);
         gathered.push_back(identityOf(station));
         if (!readLine(station, line)) {
             closeLineReader(station);
@@ -87,9 +84,9 @@ std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
         // Only the group's first header line is kept; later ones are skipped whatever
         // they hold.
         ++counts.files;
-        if (!isOpen(groupFile)) {
-            if (!beginGroupFile(groupFile, groupFilePath)) exitCannotWrite(groupFilePath);
-            writeLine(groupFile, line);
+        if (!isOpen(groupFile.writer)) {
+            if (!beginGroupFile(groupFile, groupFilePath)) throw cannotWriteFile(groupFilePath);
+            writeLine(groupFile.writer, line);
         }
         int64_t lineNumber = 1;
         previousKey.clear();
@@ -105,10 +102,11 @@ std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
             }
             if (settings.empty) {
                 static_assert(kLineReadablePast >= kEmptyMarkerSlack);
-                char* room = lineSpace(groupFile, line.size() + kEmptyMarkerSlack);
-                commitLine(groupFile, copyWithoutEmptyMarkers(line.data(), line.size(), room));
+                char* room = lineSpace(groupFile.writer, line.size() + kEmptyMarkerSlack);
+                commitLine(groupFile.writer,
+                           copyWithoutEmptyMarkers(line.data(), line.size(), room));
             } else {
-                writeLine(groupFile, line);
+                writeLine(groupFile.writer, line);
             }
             ++counts.written;
             previousKey.assign(timeKey);
@@ -116,8 +114,8 @@ std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
         counts.read += lineNumber;
         closeLineReader(station);
     }
-    if (isOpen(groupFile) && !finishGroupFile(groupFile, groupFilePath)) {
-        exitCannotWrite(groupFilePath);
+    if (isOpen(groupFile.writer) && !finishGroupFile(groupFile)) {
+        throw cannotWriteFile(groupFilePath);
     }
     printLine(groupReportLine(counts, groupFilePath));
     return gathered;

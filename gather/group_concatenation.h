@@ -46,8 +46,8 @@ struct GatheredFile {
 // removed when empty is set). Prints a debug line per dropped line when debug is set,
 // then the group report line. The group file is written under a temporary name and
 // replaces the one of that name only when it is complete. A station file that cannot be
-// opened ends the run with exit code 2, a group file that cannot be created or put in
-// place with exit code 5; either way the earlier group file stays as it was. When no
+// opened throws the RunFailure of exit code 2, a group file that cannot be created or put
+// in place that of exit code 5; either way the earlier group file stays as it was. When no
 // station file has a line, no group file is created or changed. Returns every station
 // file it opened, also those without a line.
 std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,

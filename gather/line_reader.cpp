@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/io_failure.h"
+#include "app/run_failure.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void fillBuffer(LineReader& reader) {
         ssize_t n = ::read(reader.fd, reader.buffer.get() + reader.dataEnd,
                            reader.capacity - reader.dataEnd);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ioFailure("read", reader.path, errno);
+        if (n < 0) throw ioFailure("read", reader.path, errno);
         if (n == 0) reader.endOfInput = true;
         reader.dataEnd += static_cast<size_t>(n);
         return;
@@ -152,11 +152,9 @@ void closeLineReader(LineReader& reader) {
     if (reader.fd < 0) return;
     int fd = reader.fd;
     reader.fd = -1;
-    if (::close(fd) != 0) ioFailure("close", reader.path, errno);
+    if (::close(fd) != 0) throw ioFailure("close", reader.path, errno);
 }
 
-void closeLineReaderQuietly(LineReader& reader) {
-    if (reader.fd < 0) return;
-    ::close(reader.fd);
-    reader.fd = -1;
+LineReader::~LineReader() {
+    if (fd >= 0) ::close(fd);
 }

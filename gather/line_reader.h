@@ -27,6 +27,12 @@ struct LineReader {
     std::array<size_t, kBatchLines> lineEnds;
     size_t nextLineEnd = 0;
     size_t lineEndCount = 0;
+
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    // A reader still open when it goes away (a run that ends early) closes its file.
+    ~LineReader();
 };
 
 inline bool isOpen(const LineReader& reader) {
@@ -41,7 +47,8 @@ bool readLineAfterBatch(LineReader& reader, std::string_view& line);
 
 // Hands out the next line without its line end. The view stays valid until the
 // next call on the same reader. Returns false when no byte is left: a line end
-// as the last bytes of the file does not start a further, empty line.
+// as the last bytes of the file does not start a further, empty line. A failed read
+// throws the I/O RunFailure.
 inline bool readLine(LineReader& reader, std::string_view& line) {
     if (reader.nextLineEnd == reader.lineEndCount) return readLineAfterBatch(reader, line);
     const char* base = reader.buffer.get();
@@ -56,8 +63,5 @@ inline bool readLine(LineReader& reader, std::string_view& line) {
 // read several files per line stay small.
 std::string_view readLineOrEmpty(LineReader& reader);
 
-// Closes the file; a failure ends the run through the I/O failure path.
+// Closes the file if open; throws the I/O RunFailure when closing fails.
 void closeLineReader(LineReader& reader);
-
-// Closes the file if open and ignores any error; used on the way out of a fatal exit.
-void closeLineReaderQuietly(LineReader& reader);

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/io_failure.h"
+#include "app/run_failure.h"
 #include "app/write_all.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr size_t kWriteBlockSize = 1024 * 1024;
 void flushBuffer(LineWriter& writer) {
     if (writer.used == 0) return;
     if (!writeAll(writer.fd, writer.buffer.get(), writer.used)) {
-        ioFailure("write", writer.path, errno);
+        throw ioFailure("write", writer.path, errno);
     }
     writer.used = 0;
 }
@@ -51,7 +51,7 @@ void writeBytes(LineWriter& writer, std::string_view bytes) {
         if (bytes.size() >= writer.capacity) {
             // Too large to gain from the buffer: straight to the file.
             if (!writeAll(writer.fd, bytes.data(), bytes.size())) {
-                ioFailure("write", writer.path, errno);
+                throw ioFailure("write", writer.path, errno);
             }
             return;
         }
@@ -86,13 +86,9 @@ void closeLineWriter(LineWriter& writer) {
     flushBuffer(writer);
     int fd = writer.fd;
     writer.fd = -1;
-    if (::close(fd) != 0) ioFailure("close", writer.path, errno);
+    if (::close(fd) != 0) throw ioFailure("close", writer.path, errno);
 }
 
-void closeLineWriterQuietly(LineWriter& writer) {
-    if (writer.fd < 0) return;
-    writeAll(writer.fd, writer.buffer.get(), writer.used);
-    writer.used = 0;
-    ::close(writer.fd);
-    writer.fd = -1;
+LineWriter::~LineWriter() {
+    if (fd >= 0) ::close(fd);
 }

@@ -13,6 +13,13 @@ struct LineWriter {
     std::unique_ptr<char[]> buffer;
     size_t capacity = 0;
     size_t used = 0;
+
+    LineWriter() = default;
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+    // A writer still open when it goes away (a run that ends early) closes its file
+    // without writing out its buffer: only closeLineWriter completes a file.
+    ~LineWriter();
 };
 
 inline bool isOpen(const LineWriter& writer) {
@@ -51,10 +58,6 @@ char* lineSpace(LineWriter& writer, size_t maxBytes);
 // Ends the line begun in the room of lineSpace after its first `bytes` bytes.
 void commitLine(LineWriter& writer, size_t bytes);
 
-// Writes out the buffer and closes the file; a failure ends the run through the
-// I/O failure path.
+// Writes out the buffer and closes the file if open; throws the I/O RunFailure when
+// that fails. Writing out a full buffer on the way throws it as well.
 void closeLineWriter(LineWriter& writer);
-
-// Writes out the buffer and closes the file if open, ignoring any error; used on
-// the way out of a fatal exit.
-void closeLineWriterQuietly(LineWriter& writer);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/run_failure.h"
+
 namespace {
 
 std::string temporaryPath() {
@@ -85,16 +87,18 @@ TEST(LineWriter, CannotCreateInAMissingFolder) {
 
 namespace {
 
-TEST(LineWriterDeathTest, AFailedWriteEndsTheRunWithCode217) {
-    EXPECT_EXIT(
-        {
-            LineWriter writer;
-            if (!createLineWriter(writer, "/dev/full")) std::_Exit(3);
-            writeLine(writer, "data that cannot land");
-            closeLineWriter(writer);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(217), "");
+TEST(LineWriter, AFailedWriteEndsTheRunWithCode217) {
+    LineWriter writer;
+    ASSERT_TRUE(createLineWriter(writer, "/dev/full"));
+    writeLine(writer, "data that cannot land");
+    try {
+        closeLineWriter(writer);
+        ADD_FAILURE() << "a write to a full device went through";
+    } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.exitCode, 217);
+        EXPECT_EQ(failure.message,
+                  "I/O error: cannot write file /dev/full: No space left on device");
+    }
 }
 
 }  // namespace

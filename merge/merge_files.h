@@ -1,12 +1,14 @@
-// The files that the merge phase holds open, owned by the run for its whole length.
+// The files that the merge phase holds open, owned by the merge for its whole length.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "gather/line_reader.h"
 #include "gather/line_writer.h"
+#include "output/wswin_file.h"
 
 // One extra temperature and humidity channel, read beside default.csv.
 struct ChannelRecord {
@@ -28,7 +30,7 @@ struct SideFile {
 struct MergeFiles {
     LineReader defaultReader;
     LineWriter merged;
-    LineWriter wswin;
+    std::unique_ptr<WswinWriter> wswin;  // made by the header step, with -wswin only
     ChannelRecord channels[8];
     SideFile special;
     SideFile special1;

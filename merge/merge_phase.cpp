@@ -7,8 +7,7 @@
 #include <string_view>
 
 #include "app/console.h"
-#include "app/fatal_exit.h"
-#include "app/run_context.h"
+#include "app/run_failure.h"
 #include "gather/group_concatenation.h"
 #include "gather/time_key.h"
 #include "merge/merged_header.h"
@@ -40,33 +39,33 @@ constexpr size_t kDefaultGroup = 0;
 constexpr size_t kSpecialGroup = 9;
 constexpr size_t kSpecial1Group = 10;
 
-std::string groupFilePath(const RunContext& run, size_t group) {
-    return run.settings.outdir + std::string(kInputGroups[group].groupFileName);
+std::string groupFilePath(const RunSettings& settings, size_t group) {
+    return settings.outdir + std::string(kInputGroups[group].groupFileName);
 }
 
 // Opens the side files that exist and reads past their header lines.
-void openSideFiles(RunContext& run) {
-    MergeFiles& files = run.files;
+void openSideFiles(const RunSettings& settings, MergeFiles& files) {
     for (size_t n = 1; n <= 8; ++n) {
         ChannelRecord& channel = files.channels[n - 1];
         channel.fileName = kInputGroups[n].groupFileName;
-        if (!openLineReader(channel.reader, groupFilePath(run, n))) continue;
+        if (!openLineReader(channel.reader, groupFilePath(settings, n))) continue;
         channel.headerLine = readLineOrEmpty(channel.reader);
         channel.lineCounter = 1;
     }
     // Their first lines are headers; the merged header takes its special parts elsewhere.
-    if (openLineReader(files.special.reader, groupFilePath(run, kSpecialGroup))) {
+    if (openLineReader(files.special.reader, groupFilePath(settings, kSpecialGroup))) {
         readLineOrEmpty(files.special.reader);
     }
-    if (openLineReader(files.special1.reader, groupFilePath(run, kSpecial1Group))) {
+    if (openLineReader(files.special1.reader, groupFilePath(settings, kSpecial1Group))) {
         readLineOrEmpty(files.special1.reader);
     }
 }
 
 // The section of one channel for a data line: the values part of its line when that line
 // carries the default key, otherwise the fill.
-std::string_view channelSection(RunContext& run, ChannelRecord& channel, uint64_t defaultLineNumber,
-                                std::string_view defaultKey, std::string_view fill) {
+std::string_view channelSection(bool debug, uint64_t& errors, ChannelRecord& channel,
+                                uint64_t defaultLineNumber, std::string_view defaultKey,
+                                std::string_view fill) {
     if (!isOpen(channel.reader)) return fill;
     if (!channel.pending) {
         channel.currentLine = readLineOrEmpty(channel.reader);
@@ -79,20 +78,21 @@ std::string_view channelSection(RunContext& run, ChannelRecord& channel, uint64_
         channel.pending = false;
         return channel.currentLine.substr(channelKey.size() - 1);
     }
-    if (run.settings.debug) {
+    if (debug) {
         printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
                        std::string(defaultKey) + "* --> " + std::string(channel.fileName) + ":" +
                        std::to_string(channel.lineCounter) + " *" + std::string(channelKey) + "*");
     }
-    ++run.counts.errors;
+    ++errors;
     channel.pending = true;
     return fill;
 }
 
 // The section of special.csv or special1.csv: a line joins only on an equal key (both may
 // be empty); otherwise it is held until a default line with its key comes.
-std::string_view sideSection(RunContext& run, SideFile& side, uint64_t defaultLineNumber,
-                             std::string_view defaultKey, std::string_view fill) {
+std::string_view sideSection(bool debug, uint64_t& errors, SideFile& side,
+                             uint64_t defaultLineNumber, std::string_view defaultKey,
+                             std::string_view fill) {
     if (!isOpen(side.reader)) return fill;
     if (!side.pending) side.currentLine = readLineOrEmpty(side.reader);
     const std::string_view sideKey = timeKeyOf(side.currentLine);
@@ -101,11 +101,11 @@ std::string_view sideSection(RunContext& run, SideFile& side, uint64_t defaultLi
         // The values part: from the first comma on, or the whole line without one.
         return sideKey.empty() ? side.currentLine : side.currentLine.substr(sideKey.size() - 1);
     }
-    if (run.settings.debug) {
+    if (debug) {
         printDebugLine(std::to_string(defaultLineNumber) + " *" + std::string(defaultKey) +
                        "* --> *" + std::string(sideKey) + "*");
     }
-    ++run.counts.errors;
+    ++errors;
     side.pending = true;
     return fill;
 }
@@ -126,7 +126,7 @@ void copyPieces(const MergedPieces& pieces, char* out) {
 void closeMergeFiles(MergeFiles& files) {
     closeLineReader(files.defaultReader);
     closeLineWriter(files.merged);
-    closeLineWriter(files.wswin);
+    if (files.wswin) closeLineWriter(files.wswin->file);
     for (ChannelRecord& channel : files.channels) closeLineReader(channel.reader);
     closeLineReader(files.special.reader);
     closeLineReader(files.special1.reader);
@@ -134,16 +134,13 @@ void closeMergeFiles(MergeFiles& files) {
 
 }  // namespace
 
-void runMergePhase(RunContext& run) {
-    const RunSettings& settings = run.settings;
-    MergeFiles& files = run.files;
-
-    const std::string defaultPath = groupFilePath(run, kDefaultGroup);
-    if (!openLineReader(files.defaultReader, defaultPath)) {
-        exitCannotOpen(files, defaultPath);
-    }
+MergeCounts runMergePhase(const RunSettings& settings, const std::vector<GatheredFile>& gathered) {
+    MergeFiles files;
+    MergeCounts counts;
+    const std::string defaultPath = groupFilePath(settings, kDefaultGroup);
+    if (!openLineReader(files.defaultReader, defaultPath)) throw cannotOpenFile(defaultPath);
     printLine("merging all files");
-    openSideFiles(run);
+    openSideFiles(settings, files);
 
     // When special.csv has no line for a data line, its section holds one empty marker
     // per label of the special part, so that every data line has the header's fields.
@@ -152,19 +149,23 @@ void runMergePhase(RunContext& run) {
     MergedPieces pieces;
     std::string_view defaultLine;
     while (readLine(files.defaultReader, defaultLine)) {
-        uint64_t lineNumber = ++run.counts.defaultLines;
+        uint64_t lineNumber = ++counts.defaultLines;
         if (lineNumber == 1) {
-            fills = makeFills(settings.empty, buildMergedHeader(run, defaultLine));
+            const MergedHeader header = buildMergedHeader(settings, gathered, files, defaultLine);
+            counts.headerFields = header.fields.count;
+            fills = makeFills(settings.empty, header.specialLabels);
             continue;
         }
         const std::string_view defaultKey = timeKeyOf(defaultLine);
         pieces[0] = defaultLine;
         for (size_t n = 0; n < 8; ++n) {
-            pieces[1 + n] =
-                channelSection(run, files.channels[n], lineNumber, defaultKey, fills.channel);
+            pieces[1 + n] = channelSection(settings.debug, counts.errors, files.channels[n],
+                                           lineNumber, defaultKey, fills.channel);
         }
-        pieces[9] = sideSection(run, files.special, lineNumber, defaultKey, fills.special);
-        pieces[10] = sideSection(run, files.special1, lineNumber, defaultKey, fills.special1);
+        pieces[9] = sideSection(settings.debug, counts.errors, files.special, lineNumber,
+                                defaultKey, fills.special);
+        pieces[10] = sideSection(settings.debug, counts.errors, files.special1, lineNumber,
+                                 defaultKey, fills.special1);
         size_t size = 0;
         for (std::string_view piece : pieces) size += piece.size();
 
@@ -179,9 +180,11 @@ void runMergePhase(RunContext& run) {
             line.resize(size + kEmptyMarkerSlack);  // the copy reads whole blocks
             size = copyWithoutEmptyMarkers(line.data(), size, merged);
         }
-        if (settings.wswin) writeWswinRow(run, std::string_view(merged, size));
+        if (files.wswin) writeWswinRow(*files.wswin, std::string_view(merged, size));
         if (settings.csv) copyExcelForm(merged, size, merged);
         commitLine(files.merged, size);
     }
+    if (files.wswin) counts.wswinFields = files.wswin->dataFields.count;
     closeMergeFiles(files);
+    return counts;
 }

@@ -1,8 +1,20 @@
 // The merge phase: default.csv joined with the side files into the merged file.
 #pragma once
 
-struct RunContext;
+#include <cstdint>
+#include <vector>
 
-// Opens default.csv and the side files, writes the merged file (and the WSWin file)
-// line by line and closes them all, leaving the summary counts in run.counts.
-void runMergePhase(RunContext& run);
+#include "app/run_settings.h"
+#include "gather/group_concatenation.h"
+
+// What the merge hands to the report.
+struct MergeCounts {
+    uint64_t defaultLines = 0;  // lines read from default.csv, header included
+    int headerFields = 0;       // fields of the merged header
+    uint64_t errors = 0;        // time-key mismatches met while joining
+    int wswinFields = 0;        // fields of the last data line split for a WSWin row
+};
+
+// Opens default.csv and the side files, writes the merged file (and the WSWin file) line
+// by line and closes them all. No output may be one of the gathered station files.
+MergeCounts runMergePhase(const RunSettings& settings, const std::vector<GatheredFile>& gathered);

@@ -4,8 +4,7 @@
 #include <algorithm>
 
 #include "app/console.h"
-#include "app/fatal_exit.h"
-#include "app/run_context.h"
+#include "app/run_failure.h"
 #include "gather/file_discovery.h"
 #include "gather/line_reader.h"
 #include "merge/output_identity.h"
@@ -19,8 +18,7 @@ constexpr std::string_view kDefaultChannelLabels[4] = {"Temperature", "Dewpoint"
 
 }  // namespace
 
-void appendChannelLabels(RunContext& run, int channel, std::string_view headerLine,
-                         std::string& out) {
+void appendChannelLabels(int channel, std::string_view headerLine, std::string& out) {
     const std::string prefix = ",CH" + std::to_string(channel) + " ";
     if (headerLine.empty()) {
         for (std::string_view label : kDefaultChannelLabels) {
@@ -29,12 +27,13 @@ void appendChannelLabels(RunContext& run, int channel, std::string_view headerLi
         }
         return;
     }
-    int count = splitFields(run.channelHeaderFields, ',', headerLine);
+    FieldTable fields;
+    int count = splitFields(fields, ',', headerLine);
     if (count != 5) printLine("problem with ext-sensor " + std::to_string(channel) + " file!");
     // A field the line lacks gives an empty label; fields after the fifth are not used.
     for (int k = 2; k <= 5; ++k) {
         out += prefix;
-        out += k <= count ? fieldAt(run.channelHeaderFields, k) : std::string_view();
+        out += k <= count ? fieldAt(fields, k) : std::string_view();
     }
 }
 
@@ -71,37 +70,40 @@ std::string buildSpecial1Part(std::string_view indir) {
     return part;
 }
 
-size_t buildMergedHeader(RunContext& run, std::string_view firstLine) {
-    const RunSettings& settings = run.settings;
-    MergeFiles& files = run.files;
-
+MergedHeader buildMergedHeader(const RunSettings& settings,
+                               const std::vector<GatheredFile>& gathered, MergeFiles& files,
+                               std::string_view firstLine) {
     const std::string mergedPath = settings.outdir + settings.mergedName;
-    if (isGroupFileName(settings.mergedName) || namesGatheredFile(mergedPath, run.gatheredFiles) ||
+    if (isGroupFileName(settings.mergedName) || namesGatheredFile(mergedPath, gathered) ||
         namesOpenInput(mergedPath, files) || !createLineWriter(files.merged, mergedPath)) {
-        exitCannotWrite(files, mergedPath);
+        throw cannotWriteFile(mergedPath);
     }
 
     std::string header(firstLine);
-    for (int n = 1; n <= 8; ++n) {
-        appendChannelLabels(run, n, files.channels[n - 1].headerLine, header);
-    }
+    for (int n = 1; n <= 8; ++n) appendChannelLabels(n, files.channels[n - 1].headerLine, header);
     const std::string specialPart = buildSpecialPart(settings.indir);
     const std::string special1Part = buildSpecial1Part(settings.indir);
     header += specialPart;
     header += special1Part;
 
-    splitFields(run.headerFields, ',', header);
+    MergedHeader merged;
+    splitFields(merged.fields, ',', header);
+    // Every part after the default part has a comma before each of its labels.
+    merged.specialLabels =
+        static_cast<size_t>(std::count(specialPart.begin(), specialPart.end(), ','));
     if (settings.empty) removeEmptyMarkers(header);
     if (settings.wswin) {
-        // Every part after the default part begins with a comma before each label.
+        const std::string wswinPath = settings.outdir + settings.wswinName;
+        if (namesGatheredFile(wswinPath, gathered) || namesOpenInput(wswinPath, files)) {
+            throw cannotWriteFile(wswinPath);
+        }
         const MergedLayout layout{1 + std::count(firstLine.begin(), firstLine.end(), ','),
-                                  std::count(specialPart.begin(), specialPart.end(), ','),
+                                  static_cast<int64_t>(merged.specialLabels),
                                   std::count(special1Part.begin(), special1Part.end(), ',')};
-        startWswinFile(run, layout);
+        files.wswin = std::make_unique<WswinWriter>();
+        startWswinFile(*files.wswin, wswinPath, merged.fields, layout, settings.empty);
     }
     applyHeaderTextForm(header, settings);
     writeLine(files.merged, header);
-
-    // Every label of the special part is preceded by a comma.
-    return static_cast<size_t>(std::count(specialPart.begin(), specialPart.end(), ','));
+    return merged;
 }

@@ -4,7 +4,12 @@
 #include <string>
 #include <string_view>
 
-struct RunContext;
+#include <vector>
+
+#include "app/run_settings.h"
+#include "gather/group_concatenation.h"
+#include "merge/merge_files.h"
+#include "output/field_splitter.h"
 
 // The special part used when no Sensor file supplies one: 31 labels, the degree
 // sign of nine of them stored as the byte F8 followed by "C".
@@ -36,8 +41,7 @@ static_assert(kBuiltInSpecial1Header.size() == 112);
 // The four labels of channel n, each preceded by a comma: ",CH<n> " + fields 2 to 5 of
 // its header line, or the four default labels when the header line is empty. Prints
 // "problem with ext-sensor <n> file!" when a header line does not split into five fields.
-void appendChannelLabels(RunContext& run, int channel, std::string_view headerLine,
-                         std::string& out);
+void appendChannelLabels(int channel, std::string_view headerLine, std::string& out);
 
 // The text of the first line, from its first comma on, of the first file in name order
 // that matches namePattern in indir and has a comma in its first line; empty when none has.
@@ -50,9 +54,17 @@ std::string buildSpecialPart(std::string_view indir);
 // The special1 part: a discovered Sensor1 header or the built-in one.
 std::string buildSpecial1Part(std::string_view indir);
 
+// What the header step leaves for the data lines and the report.
+struct MergedHeader {
+    FieldTable fields;         // the header as the station files wrote it: units and count
+    size_t specialLabels = 0;  // labels of the special part: its fill has a marker for each
+};
+
 // The header step, run once for the first line of default.csv: creates the merged file,
-// builds and writes the merged header, keeps its fields and count, and starts the WSWin
-// file when asked. Returns the special part's label count for the fill of data lines.
-// The merged file is refused, with exit code 5, under a group file's name, and over a
-// gathered station file or a file that the merge reads.
-size_t buildMergedHeader(RunContext& run, std::string_view firstLine);
+// builds and writes the merged header, and starts the WSWin file when asked. The merged
+// file and the WSWin file are refused with the RunFailure of exit code 5 under a group
+// file's name (the merged file), and over a gathered station file or a file that the
+// merge reads.
+MergedHeader buildMergedHeader(const RunSettings& settings,
+                               const std::vector<GatheredFile>& gathered, MergeFiles& files,
+                               std::string_view firstLine);

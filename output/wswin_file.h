@@ -5,29 +5,33 @@
 #include <string>
 #include <string_view>
 
+#include "gather/line_writer.h"
+#include "output/field_splitter.h"
 #include "output/value_cache.h"
 #include "output/value_conversion.h"
 #include "output/wswin_columns.h"
 #include "output/wswin_date.h"
 
-struct RunContext;
-
-// What the WSWin writer keeps between rows.
-struct WswinState {
+// The WSWin file and what its writer keeps between rows.
+struct WswinWriter {
+    LineWriter file;
+    bool empty = false;                 // every "--" is removed from the values
     std::array<int, 35> valueFields{};  // the merged field of each value column, from the header
     std::array<WswinUnit, 35> units{};  // the unit of each value column, fixed by the header
     WswinValueCache convertedValues;    // converted readings, remembered by unit and text
     CurrentDate today;                  // unfixed: the clock is read when a date text needs it
     WswinDateMemo dateMemo;             // the last date read
     std::string dateTime;               // reused for the date and time of every row
+    FieldTable dataFields;              // the current merged data line; its count is reported
 };
 
-// Creates the WSWin file and writes its header line; the merged field and the unit of each
-// value column are found once in the header field list, whose parts have the widths of
-// layout. Ends the run with exit code 5 when the file cannot be created or names a file
-// that the merge holds open or a gathered station file.
-void startWswinFile(RunContext& run, const MergedLayout& layout);
+// Creates the WSWin file at path and writes its header line; the merged field and the
+// unit of each value column are found once in the merged header's fields, whose parts
+// have the widths of layout. Throws the RunFailure of exit code 5 when the file cannot be
+// created.
+void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTable& headerFields,
+                    const MergedLayout& layout, bool empty);
 
 // Splits one merged data line (after the empty-marker rule, before the Excel form) and
 // writes its row: date;time and the 35 converted values, joined by ";".
-void writeWswinRow(RunContext& run, std::string_view line);
+void writeWswinRow(WswinWriter& writer, std::string_view line);
