@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-
 namespace {
 
 // A directory text ends in "/" so that a file name can follow it directly; a

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_settings.h"
+#include "io/run_settings.h"
 
 // What the command line asks the run to do.
 enum class CommandRequest {

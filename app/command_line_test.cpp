@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/temp_folder.h"
+
 namespace {
 
 const LocalDateTime kClock{2024, 3, 15, 14, 25, 7};
@@ -145,26 +147,20 @@ TEST(CommandLine, DefaultNamesShareOneClockReading) {
 class OutputDirectory : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/sl-outdir-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_EQ(::getcwd(previous, sizeof previous), previous);
-        ASSERT_EQ(::chdir(root.c_str()), 0);
+        ASSERT_EQ(::chdir(root.path.c_str()), 0);
     }
-    void TearDown() override {
-        ASSERT_EQ(::chdir(previous), 0);
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { ASSERT_EQ(::chdir(previous), 0); }
     static bool isDirectory(const std::string& path) { return std::filesystem::is_directory(path); }
-    std::string root;
+    TempFolder root;
     char previous[4096];
 };
 
 TEST_F(OutputDirectory, MakesMissingParentsOutermostFirst) {
     createOutputDirectory(parse({"in", "out/sub/x.csv"}).outdir);
     EXPECT_TRUE(isDirectory("out/sub"));
-    createOutputDirectory(root + "/abs/deeper/");
-    EXPECT_TRUE(isDirectory(root + "/abs/deeper"));
+    createOutputDirectory(root.path + "/abs/deeper/");
+    EXPECT_TRUE(isDirectory(root.path + "/abs/deeper"));
 }
 
 TEST_F(OutputDirectory, BackslashesBecomeSeparators) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
 #include "app/run.h"
+#include "io/console.h"
 
 int main(int argc, char** argv) {
     // A console that goes away (output piped into `head`, a closed terminal) must not

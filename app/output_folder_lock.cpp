@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "app/console.h"
+#include "io/console.h"
 
 namespace {
 

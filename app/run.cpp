@@ -1,14 +1,14 @@
 // The run sequence: settings, gathering, merge, summary; the one place a failure is reported.
 #include "app/run.h"
 
-#include "app/clock.h"
 #include "app/command_line.h"
-#include "app/console.h"
 #include "app/output_folder_lock.h"
-#include "app/run_failure.h"
 #include "app/run_report.h"
 #include "gather/file_discovery.h"
 #include "gather/group_concatenation.h"
+#include "io/clock.h"
+#include "io/console.h"
+#include "io/run_failure.h"
 #include "merge/merge_phase.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Banner, settings report and summary lines.
 #include "app/run_report.h"
 
-#include "app/console.h"
+#include "io/console.h"
 
 void printBanner() {
     printDebugLine("");

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/run_settings.h"
+#include "io/run_settings.h"
 #include "merge/merge_phase.h"
 
 // The program's version, shown by the banner and by --version.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "output/field_splitter.h"
+#include "text/field_splitter.h"
 
 namespace {
 

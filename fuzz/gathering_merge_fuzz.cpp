@@ -16,12 +16,12 @@
 #include <tuple>
 #include <vector>
 
-#include "app/console.h"
 #include "app/run.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_folder.h"
 #include "gather/group_concatenation.h"
-#include "gather/test_folder.h"
+#include "io/console.h"
+#include "testing/console_capture.h"
 
 namespace {
 
@@ -215,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool taken = std::any_of(stationFiles.begin(), stationFiles.end(),
                                  [&](const StationFile& other) { return other.name == file.name; });
         if (taken) continue;
-        writeWholeFile(indir + file.name, file.bytes);
+        writeFile(indir + file.name, file.bytes);
         stationFiles.push_back(std::move(file));
         groupOfFile.push_back(group);
     }
@@ -253,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.substr(0, 4) != "r/w " || !endsWith(line, " files to " + path)) continue;
         checkReportLine(line, models[group], path);
         if (models[group].created) {
-            FUZZ_REQUIRE(readWholeFile(path) == models[group].bytes, "group file " + path);
+            FUZZ_REQUIRE(readFile(path) == models[group].bytes, "group file " + path);
         } else {
             FUZZ_REQUIRE(::access(path.c_str(), F_OK) != 0,
                          "no group file without a line: " + path);
@@ -267,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The merged file has as many lines as default.csv, and each data line begins with
     // its default.csv line.
     const GroupModel& main = models[0];
-    const std::string merged = readWholeFile(outdir + "m.csv");
+    const std::string merged = readFile(outdir + "m.csv");
     const std::vector<std::string_view> mergedLines = consoleLines(merged);
     const uint64_t defaultLines = static_cast<uint64_t>(main.written) + 1;
     FUZZ_REQUIRE(mergedLines.size() == defaultLines && !merged.empty() && merged.back() == '\n',
@@ -283,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              }),
                  "summary line with " + std::to_string(defaultLines) + " lines");
     if (switches & 8) {
-        const std::string wswin = readWholeFile(outdir + "WSWin-m.csv");
+        const std::string wswin = readFile(outdir + "WSWin-m.csv");
         FUZZ_REQUIRE(consoleLines(wswin).size() == defaultLines, "one WSWin line per merged line");
     }
     return 0;

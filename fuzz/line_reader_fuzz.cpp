@@ -7,8 +7,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_folder.h"
-#include "gather/line_reader.h"
-#include "gather/line_writer.h"
+#include "io/line_reader.h"
+#include "io/line_writer.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expandInput(data, size, bytes);
     const std::string inputPath = fuzzFolder() + "/input";
     const std::string outputPath = fuzzFolder() + "/output";
-    writeWholeFile(inputPath, bytes);
+    writeFile(inputPath, bytes);
 
     // Reading: the lines, each followed by the line end it had, give back the file.
     static LineReader reader;  // reused, as the program reuses its readers
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Writing: every line ends in one LF, whatever it ended in when read.
     closeLineWriter(writer);
-    readWholeFile(outputPath, output);
+    output = readFile(outputPath);
     FUZZ_REQUIRE(output == expectedOutput, escapedBytes(bytes));
     return 0;
 }

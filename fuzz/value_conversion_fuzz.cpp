@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "output/number_reader.h"
-#include "output/number_writer.h"
-#include "output/value_cache.h"
-#include "output/value_conversion.h"
+#include "text/number_reader.h"
+#include "text/number_writer.h"
+#include "wswin/value_cache.h"
+#include "wswin/value_conversion.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "output/wswin_date.h"
+#include "wswin/wswin_date.h"
 
 namespace {
 

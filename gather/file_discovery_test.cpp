@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "gather/test_folder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -99,13 +99,13 @@ void makeSocket(const std::string& path) {
 }
 
 TEST(ListMatchingFilesTest, ListsRegularFilesAndLinksToThemInNameOrder) {
-    TestFolder folder;
+    TempFolder folder;
     const std::string dir = folder.path + "/";
     for (const char* name : {"202106A.CSV", "2021A5A.CSV", "202105B.CSV", "2021_5A.CSV",
                              "202105A.CSV", "202105A.csv", "2021050A.CSV", "target.txt"}) {
-        writeTestFile(dir + name, "Time\n");
+        writeFile(dir + name, "Time\n");
     }
-    writeTestFile(dir + "202114A.CSV", "Time\n");
+    writeFile(dir + "202114A.CSV", "Time\n");
     ASSERT_EQ(::chmod((dir + "202114A.CSV").c_str(), 0), 0);  // listed all the same
     ASSERT_EQ(::mkdir((dir + "202107A.CSV").c_str(), 0777), 0);
     ASSERT_EQ(::symlink("target.txt", (dir + "202108A.CSV").c_str()), 0);
@@ -125,11 +125,11 @@ TEST(ListMatchingFilesTest, ListsRegularFilesAndLinksToThemInNameOrder) {
 
 TEST(ListMatchingFilesTest, NamesEqualInNameOrderAreAllListedByTheirBytes) {
     // Linux keeps 202106A.CSV and 202106a.CSV as two files: neither may be left out.
-    TestFolder folder;
+    TempFolder folder;
     const std::string dir = folder.path + "/";
     for (const char* name : {"202106a.CSV", "202106A.CSV", "202105\xE4.CSV", "202105\xC4.CSV",
                              "202105A.CSV", "2021_5A.CSV"}) {
-        writeTestFile(dir + name, "Time\n");
+        writeFile(dir + name, "Time\n");
     }
     EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV"),
               (Names{"202105A.CSV", "202105\xC4.CSV", "202105\xE4.CSV", "202106A.CSV",
@@ -137,25 +137,25 @@ TEST(ListMatchingFilesTest, NamesEqualInNameOrderAreAllListedByTheirBytes) {
 }
 
 TEST(ListMatchingFilesTest, NamesAreKeptWholeWithAnyByte) {
-    TestFolder folder;
+    TempFolder folder;
     const std::string dir = folder.path + "/";
     for (const char* name : {"20\\105A.CSV", "20210\xC3\xA4.CSV", ".02105A.CSV"}) {
-        writeTestFile(dir + name, "Time\n");
+        writeFile(dir + name, "Time\n");
     }
     EXPECT_EQ(listMatchingFiles(dir + "???????.CSV"),
               (Names{".02105A.CSV", "20210\xC3\xA4.CSV", "20\\105A.CSV"}));
 }
 
 TEST(ListMatchingFilesTest, MissingOrUnusableDirectoryGivesAnEmptyList) {
-    TestFolder folder;
-    writeTestFile(folder.path + "/file", "");
+    TempFolder folder;
+    writeFile(folder.path + "/file", "");
     EXPECT_EQ(listMatchingFiles(folder.path + "/missing/2??????.CSV"), Names{});
     EXPECT_EQ(listMatchingFiles(folder.path + "/file/2??????.CSV"), Names{});
 }
 
 TEST(ListMatchingFilesTest, WithoutSlashListsTheWorkingDirectory) {
-    TestFolder folder;
-    writeTestFile(folder.path + "/202105A.CSV", "");
+    TempFolder folder;
+    writeFile(folder.path + "/202105A.CSV", "");
     const std::string saved = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(folder.path.c_str()), 0);
     Names names = listMatchingFiles("2??????.CSV");
@@ -164,9 +164,9 @@ TEST(ListMatchingFilesTest, WithoutSlashListsTheWorkingDirectory) {
 }
 
 TEST(ListMatchingFilesTest, DirectoryPathsLongerThan255BytesAreUsedWhole) {
-    TestFolder folder;
+    TempFolder folder;
     const std::string dir = makeLongDirectory(folder.path, 600);
-    writeTestFile(dir + "202105A.CSV", "");
+    writeFile(dir + "202105A.CSV", "");
     EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV"), Names{"202105A.CSV"});
 }
 

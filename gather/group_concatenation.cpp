@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/run_failure.h"
 #include "gather/file_discovery.h"
 #include "gather/group_file.h"
-#include "gather/line_reader.h"
-#include "gather/line_writer.h"
-#include "gather/time_key.h"
-#include "output/text_forms.h"
+#include "io/console.h"
+#include "io/line_reader.h"
+#include "io/line_writer.h"
+#include "io/run_failure.h"
+#include "text/text_forms.h"
+#include "text/time_key.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run_settings.h"
+#include "io/run_settings.h"
 
 // One input group: the name pattern of its station files and the name of its group file.
 struct InputGroup {

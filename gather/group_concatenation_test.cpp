@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "gather/test_folder.h"
+#include "testing/console_capture.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ struct GroupCase {
 // Writes the station files to a fresh folder, concatenates them into out.csv there
 // and checks the group file and the console lines.
 void checkGroup(const GroupCase& c, bool debug, const std::vector<std::string>& debugLines) {
-    TestFolder folder;
-    for (const auto& [name, bytes] : c.files) writeTestFile(folder.path + "/" + name, bytes);
+    TempFolder folder;
+    for (const auto& [name, bytes] : c.files) writeFile(folder.path + "/" + name, bytes);
     RunSettings settings;
     settings.empty = c.empty;
     settings.debug = debug;
@@ -44,7 +45,7 @@ void checkGroup(const GroupCase& c, bool debug, const std::vector<std::string>& 
     // Written under a temporary name, then put in place.
     EXPECT_NE(::lstat((groupPath + ".part").c_str(), &status), 0) << c.what;
     if (written) {
-        EXPECT_EQ(readTestFile(groupPath), *c.groupFile) << c.what;
+        EXPECT_EQ(readFile(groupPath), *c.groupFile) << c.what;
     }
 }
 
@@ -153,20 +154,20 @@ TEST(ConcatenateGroupTest, DebugLinePerDroppedLineBeforeTheReport) {
 }
 
 TEST(ConcatenateGroupTest, OldGroupFileStaysWhenNoStationFileHasALine) {
-    TestFolder folder;
-    writeTestFile(folder.path + "/202105A.CSV", "");
-    writeTestFile(folder.path + "/out.csv", "from an earlier run\r\n");
+    TempFolder folder;
+    writeFile(folder.path + "/202105A.CSV", "");
+    writeFile(folder.path + "/out.csv", "from an earlier run\r\n");
     RunSettings settings;
     captureConsole([&] {
         concatenateGroup(settings, folder.path + "/2??????.CSV", folder.path + "/out.csv");
     });
-    EXPECT_EQ(readTestFile(folder.path + "/out.csv"), "from an earlier run\r\n");
+    EXPECT_EQ(readFile(folder.path + "/out.csv"), "from an earlier run\r\n");
 
-    writeTestFile(folder.path + "/202105A.CSV", "H\n");
+    writeFile(folder.path + "/202105A.CSV", "H\n");
     captureConsole([&] {
         concatenateGroup(settings, folder.path + "/2??????.CSV", folder.path + "/out.csv");
     });
-    EXPECT_EQ(readTestFile(folder.path + "/out.csv"), "H\n");
+    EXPECT_EQ(readFile(folder.path + "/out.csv"), "H\n");
 }
 
 TEST(ConcatenateGroupTest, TimeKeysOfAnyLengthAreComparedWhole) {
@@ -183,18 +184,18 @@ TEST(ConcatenateGroupTest, TimeKeysOfAnyLengthAreComparedWhole) {
 }
 
 TEST(ConcatenateGroupTest, PathsLongerThan255BytesAreUsedWhole) {
-    TestFolder folder;
+    TempFolder folder;
     const std::string dir = makeLongDirectory(folder.path, 600);
-    writeTestFile(dir + "202105A.CSV", "H\nt1,1\n");
+    writeFile(dir + "202105A.CSV", "H\nt1,1\n");
     const std::string groupPath = dir + "default.csv";
     std::string console =
         captureConsole([&] { concatenateGroup(RunSettings{}, dir + "2??????.CSV", groupPath); });
     EXPECT_EQ(console, "r/w 2/1 lines with 0 errors in 1 files to " + groupPath + "\n");
-    EXPECT_EQ(readTestFile(groupPath), "H\nt1,1\n");
+    EXPECT_EQ(readFile(groupPath), "H\nt1,1\n");
 }
 
 TEST(GatherAllGroupsTest, ElevenGroupsInOrderFromIndirToOutdir) {
-    TestFolder folder;
+    TempFolder folder;
     const std::string indir = folder.path + "/in/";
     const std::string outdir = folder.path + "/out/";
     ASSERT_EQ(::mkdir(indir.c_str(), 0777), 0);
@@ -206,7 +207,7 @@ TEST(GatherAllGroupsTest, ElevenGroupsInOrderFromIndirToOutdir) {
         {"202105Sensor-A.CSV", "Sensor\ns,1\n"},
         {"202105Sensor1-A.CSV", "Sensor1\ns,11\n"},
     };
-    for (const auto& [name, bytes] : files) writeTestFile(indir + name, bytes);
+    for (const auto& [name, bytes] : files) writeFile(indir + name, bytes);
     RunSettings settings;
     settings.indir = indir;
     settings.outdir = outdir;
@@ -220,11 +221,11 @@ TEST(GatherAllGroupsTest, ElevenGroupsInOrderFromIndirToOutdir) {
                                  "extraCH6.csv\n" + none + "extraCH7.csv\n" + one +
                                  "extraCH8.csv\n" + one + "special.csv\n" + one + "special1.csv\n";
     EXPECT_EQ(console, expected);
-    EXPECT_EQ(readTestFile(outdir + "default.csv"), "Main\nm,1\n");
-    EXPECT_EQ(readTestFile(outdir + "extraCH1.csv"), "Ch1\nc,1\n");
-    EXPECT_EQ(readTestFile(outdir + "extraCH8.csv"), "Ch8\nc,8\n");
-    EXPECT_EQ(readTestFile(outdir + "special.csv"), "Sensor\ns,1\n");
-    EXPECT_EQ(readTestFile(outdir + "special1.csv"), "Sensor1\ns,11\n");
+    EXPECT_EQ(readFile(outdir + "default.csv"), "Main\nm,1\n");
+    EXPECT_EQ(readFile(outdir + "extraCH1.csv"), "Ch1\nc,1\n");
+    EXPECT_EQ(readFile(outdir + "extraCH8.csv"), "Ch8\nc,8\n");
+    EXPECT_EQ(readFile(outdir + "special.csv"), "Sensor\ns,1\n");
+    EXPECT_EQ(readFile(outdir + "special1.csv"), "Sensor1\ns,11\n");
     struct stat status;
     EXPECT_NE(::stat((outdir + "extraCH2.csv").c_str(), &status), 0);
 }

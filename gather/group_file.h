@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "gather/line_writer.h"
+#include "io/line_writer.h"
 
 // A group file being written as groupFilePath + ".part". When it goes away unfinished
 // (the gathering of its group ended early), the ".part" file is removed: a failed or

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "gather/line_reader.h"
-#include "gather/line_writer.h"
-#include "output/wswin_file.h"
+#include "io/line_reader.h"
+#include "io/line_writer.h"
+#include "wswin/wswin_file.h"
 
 // One extra temperature and humidity channel, read beside default.csv.
 struct ChannelRecord {

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/console.h"
-#include "app/run_failure.h"
 #include "gather/group_concatenation.h"
-#include "gather/time_key.h"
+#include "io/console.h"
+#include "io/run_failure.h"
 #include "merge/merged_header.h"
-#include "output/text_forms.h"
-#include "output/wswin_file.h"
+#include "text/text_forms.h"
+#include "text/time_key.h"
+#include "wswin/wswin_file.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/run_settings.h"
 #include "gather/group_concatenation.h"
+#include "io/run_settings.h"
 
 // What the merge hands to the report.
 struct MergeCounts {

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "app/console.h"
-#include "app/run_failure.h"
 #include "gather/file_discovery.h"
-#include "gather/line_reader.h"
+#include "io/console.h"
+#include "io/line_reader.h"
+#include "io/run_failure.h"
 #include "merge/output_identity.h"
-#include "output/text_forms.h"
-#include "output/wswin_file.h"
+#include "text/text_forms.h"
+#include "wswin/wswin_file.h"
 
 namespace {
 

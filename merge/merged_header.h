@@ -3,13 +3,12 @@
 
 #include <string>
 #include <string_view>
-
 #include <vector>
 
-#include "app/run_settings.h"
 #include "gather/group_concatenation.h"
+#include "io/run_settings.h"
 #include "merge/merge_files.h"
-#include "output/field_splitter.h"
+#include "text/field_splitter.h"
 
 // The special part used when no Sensor file supplies one: 31 labels, the degree
 // sign of nine of them stored as the byte F8 followed by "C".

@@ -13,7 +13,7 @@ const std::string kCompletionScript = std::string(STRATALOOM_SOURCE_DIR) + "/com
 // under the cursor, in a folder that holds sdcard/, sdcard2/, out/ and the file notes.txt.
 // Returns the candidates, sorted.
 std::vector<std::string> complete(const std::vector<std::string>& words) {
-    TempDir dir;
+    TempFolder dir;
     makeDirectories(dir.path + "/sdcard");
     makeDirectories(dir.path + "/sdcard2");
     makeDirectories(dir.path + "/out");
@@ -68,7 +68,7 @@ TEST(Completion, FoldersForTheTwoPathsThenSwitches) {
 }
 
 TEST(Completion, RegistersForTheProgramName) {
-    TempDir dir;
+    TempFolder dir;
     RunResult result = runExecutable(
         "/bin/bash", {"-c", "source \"$0\" && complete -p strataloom", kCompletionScript},
         dir.path);

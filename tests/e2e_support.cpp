@@ -1,4 +1,4 @@
-// Temporary folders, file helpers and program runs for the end-to-end tests.
+// Program runs and the checks of what they leave, for the end-to-end tests.
 #include "tests/e2e_support.h"
 
 #include <dirent.h>
@@ -18,26 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-
-TempDir::TempDir() {
-    std::string pattern =
-        std::filesystem::temp_directory_path().string() + "/strataloom-e2e-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    // Tests may leave folders without permissions; give them back before removal.
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             path, std::filesystem::directory_options::skip_permission_denied, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-            ::chmod(it->path().c_str(), 0755);
-        }
-    }
-    std::filesystem::remove_all(path, ignored);
-}
 
 namespace {
 
@@ -178,37 +158,6 @@ int runProgramWithClosedOutput(const std::vector<std::string>& arguments,
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    std::string content;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        content.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    return content;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot create " + path);
-    const bool complete =
-        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    // Closed before a throw, so that a short write does not leak the descriptor.
-    ::close(fd);
-    if (!complete) throw std::runtime_error("cannot write " + path);
-}
-
-bool pathExists(const std::string& path) {
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-void makeDirectories(const std::string& path) {
-    std::filesystem::create_directories(path);
 }
 
 void writeGroupFiles(const std::string& dir, const std::map<std::string, std::string>& groupFiles) {

@@ -1,19 +1,11 @@
-// Helpers for end-to-end tests: temporary folders, files, and runs of the built program.
+// Helpers for end-to-end tests: runs of the built program and what they leave behind.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary directory, removed with its content
-// when the test ends.
-struct TempDir {
-    std::string path;  // without a trailing "/"
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
+#include "testing/temp_folder.h"
 
 struct RunResult {
     int exitCode = -1;      // -1 when the program ended by a signal
@@ -68,10 +60,6 @@ void expectRunInvariants(const std::string& outdir, const RunResult& run);
 // The number of lines in bytes: LF, CR and CR LF end a line; the last line needs none.
 long countLines(const std::string& bytes);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-bool pathExists(const std::string& path);
-void makeDirectories(const std::string& path);
 // Makes dir/in/ and dir/out/ and writes each group file (name to content) into dir/out/,
 // where a run with the output folder out/ merges them.
 void writeGroupFiles(const std::string& dir, const std::map<std::string, std::string>& groupFiles);

@@ -26,7 +26,7 @@ std::string largeMainFile() {
 
 // A folder with in/ holding one main file and an empty out/.
 struct Card {
-    TempDir dir;
+    TempFolder dir;
     explicit Card(const std::string& mainFile = kMainFile) {
         makeDirectories(dir.path + "/in");
         makeDirectories(dir.path + "/out");

@@ -88,7 +88,7 @@ std::vector<StationFile> stationSet(const std::string& mayName, const std::strin
 }
 
 TEST(GatheringTest, WorkedExampleOfTwoMonths) {
-    TempDir temp;
+    TempFolder temp;
     const std::string indir = temp.path + "/sdcard";
     const std::string outdir = temp.path + "/weather/";
     makeDirectories(indir);
@@ -153,7 +153,7 @@ TEST(GatheringTest, WorkedExampleOfTwoMonths) {
 
 TEST(GatheringTest, NamesThatDifferOnlyInLetterCaseAreAllGathered) {
     // Two files on Linux, equal in name order: both are read, by their plain bytes.
-    TempDir temp;
+    TempFolder temp;
     const std::string indir = temp.path + "/sdcard/";
     makeDirectories(indir);
     const std::map<std::string, std::string> stationFiles = {
@@ -181,7 +181,7 @@ std::string openingLines(const std::string& indir, const std::string& outdir) {
 }
 
 TEST(GatheringTest, GroupFileThatCannotBeCreatedEndsWithExitCode5) {
-    TempDir temp;
+    TempFolder temp;
     const std::string indir = temp.path + "/sdcard/";
     makeDirectories(indir);
     writeFile(indir + "202105A.CSV", "Time,T\r\n2021/05/01 00:00,1\r\n");
@@ -206,7 +206,7 @@ TEST(GatheringTest, StationFileThatCannotBeOpenedEndsWithExitCode2) {
     if (::stat(kUnreadableFile, &status) != 0 || !S_ISREG(status.st_mode) || probe >= 0) {
         GTEST_SKIP() << kUnreadableFile << " is not a listed but unreadable file here";
     }
-    TempDir temp;
+    TempFolder temp;
     const std::string indir = temp.path + "/sdcard/";
     const std::string outdir = temp.path + "/weather/";
     makeDirectories(indir);
@@ -221,7 +221,7 @@ TEST(GatheringTest, StationFileThatCannotBeOpenedEndsWithExitCode2) {
 }
 
 TEST(GatheringTest, NoStationFilesGiveElevenEmptyReportsAndNoGroupFile) {
-    TempDir temp;
+    TempFolder temp;
     const std::string indir = temp.path + "/sdcard/";
     const std::string outdir = temp.path + "/weather/";
     makeDirectories(indir);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gather/test_folder.h"
+#include "testing/temp_folder.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST(InputExtremes, AMillionShortLinesKeepMemoryFlat) {
     RunResult runs[2];
     const long lineCounts[2] = {1000, 1000000};
     for (int i = 0; i < 2; ++i) {
-        TempDir dir;
+        TempFolder dir;
         makeDirectories(dir.path + "/in");
         writeMainFileOfShortLines(dir.path + "/in/202105A.CSV", lineCounts[i]);
         runs[i] = runProgram({"in", "out/m.csv"}, dir.path);
@@ -80,7 +80,7 @@ TEST(InputExtremes, AMillionShortLinesKeepMemoryFlat) {
 }
 
 TEST(InputExtremes, AStationFileOfOneLineOf100MegabytesIsCarriedWhole) {
-    TempDir dir;
+    TempFolder dir;
     makeDirectories(dir.path + "/in");
     const size_t size = 100 * 1024 * 1024;
     {
@@ -110,7 +110,7 @@ TEST(InputExtremes, AStationFileOfOneLineOf100MegabytesIsCarriedWhole) {
 
 TEST(InputExtremes, ThousandsOfStationFilesAreReadInNameOrder) {
     // More files than a process may hold open at once: each must be closed after use.
-    TempDir dir;
+    TempFolder dir;
     makeDirectories(dir.path + "/in");
     const int mainFiles = 3000;
     const int channelFiles = 1500;
@@ -140,7 +140,7 @@ TEST(InputExtremes, ThousandsOfStationFilesAreReadInNameOrder) {
 }
 
 TEST(InputExtremes, NamesWithBytesOf0x80AndAboveAreKeptAsBytes) {
-    TempDir dir;
+    TempFolder dir;
     const std::string indir = "in\xC3\xA4\xFF/";
     const std::string outdir = "out\x80\xFE/";
     makeDirectories(dir.path + "/" + indir);
@@ -168,7 +168,7 @@ TEST(InputExtremes, PathsLongerThan255BytesAreUsedWhole) {
     // in the output folder by an earlier run.
     for (const size_t length : {250, 400}) {
         SCOPED_TRACE(length);
-        TempDir dir;
+        TempFolder dir;
         std::string indir = makeLongDirectory(dir.path, length - 100);
         std::string outdir = makeLongDirectory(dir.path, length - 100);
         indir += std::string(length - indir.size(), 'i') + "/";

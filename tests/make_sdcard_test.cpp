@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "gather/group_concatenation.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -22,9 +21,9 @@ constexpr std::string_view kExampleArguments =
 constexpr std::string_view kSampleArguments =
     "--seed 7 --days 40 --start 2023-12-20 --channels 3 --repeats 5 --gaps 4";
 
-// A card folder that does not exist yet, inside a fresh TempDir: the generator makes it.
+// A card folder that does not exist yet, inside a fresh TempFolder: the generator makes it.
 struct CardFolder {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.path + "/card";
 };
 
@@ -44,11 +43,18 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
     return true;
 }
 
+// The name patterns of the station files the program gathers: main, channels 1 to 8,
+// Sensor, Sensor1.
+constexpr std::string_view kStationFilePatterns[] = {
+    "2??????.CSV",  "2???CH1?.CSV",       "2???CH2?.CSV",       "2???CH3?.CSV",
+    "2???CH4?.CSV", "2???CH5?.CSV",       "2???CH6?.CSV",       "2???CH7?.CSV",
+    "2???CH8?.CSV", "2?????Sensor-?.CSV", "2?????Sensor1-?.CSV"};
+
 // The index of the one input group whose name pattern a name matches, or -1.
 int groupOf(std::string_view name) {
     int found = -1;
-    for (int i = 0; i < static_cast<int>(kInputGroups.size()); ++i) {
-        if (matchesPattern(name, kInputGroups[i].namePattern)) {
+    for (int i = 0; i < static_cast<int>(std::size(kStationFilePatterns)); ++i) {
+        if (matchesPattern(name, kStationFilePatterns[i])) {
             if (found >= 0) return -1;
             found = i;
         }

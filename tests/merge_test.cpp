@@ -50,7 +50,7 @@ std::string builtInSpecial1Part() {
 // A run on group files written straight into out/ of a fresh folder, with an empty
 // input folder in/ (so the gathering phase leaves them alone).
 struct MergeRun {
-    TempDir dir;
+    TempFolder dir;
     RunResult result;
     std::string merged;
 
@@ -339,7 +339,7 @@ TEST(Merge, DefaultCsvWithOnlyItsHeaderOrNoLine) {
 
 TEST(Merge, AnOutputPathNamingAGroupFileIsRefused) {
     // Creating the merged file over default.csv would empty the file being read.
-    TempDir dir;
+    TempFolder dir;
     writeGroupFiles(dir.path, Files{{"default.csv", kDefault}, {"special.csv", kSpecial}});
     RunResult sameName = runProgram({"in", "out/default.csv"}, dir.path);
     EXPECT_EQ(sameName.exitCode, 5);
@@ -358,7 +358,7 @@ TEST(Merge, AnOutputPathNamingAGroupFileIsRefused) {
 }
 
 TEST(Merge, MergedFileThatCannotBeCreated) {
-    TempDir dir;
+    TempFolder dir;
     writeGroupFiles(dir.path,
                     Files{{"default.csv", kDefault}, {"extraCH1.csv", "Time,only two\n"}});
     makeDirectories(dir.path + "/out/m.csv");

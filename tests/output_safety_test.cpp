@@ -26,7 +26,7 @@ const std::map<std::string, std::string> kGroupFiles = {
 // A card in in/ (a main file, a main file of zero bytes, a channel-1 file and a Sensor1
 // file) and an empty out/, with the station files' bytes as they were before any run.
 struct Card {
-    TempDir dir;
+    TempFolder dir;
     std::map<std::string, std::string> stationFiles;
     Card() {
         makeDirectories(dir.path + "/in");
@@ -136,7 +136,7 @@ TEST(OutputSafety, TheMergedFileNeverTakesAGroupFileName) {
 
     // The name is refused at the header step: a default.csv without a line has none, and
     // nothing is created under the name.
-    TempDir dir;
+    TempFolder dir;
     writeGroupFiles(dir.path, {{"default.csv", ""}});
     RunResult noLine = runProgram({"in", "out/extraCH3.csv"}, dir.path);
     EXPECT_EQ(noLine.exitCode, 0);

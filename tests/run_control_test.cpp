@@ -46,7 +46,7 @@ std::string emptyGroupLines(const std::string& outdir) {
 }
 
 TEST(RunControl, NoArgumentPrintsTheUsageAndCreatesNothing) {
-    TempDir dir;
+    TempFolder dir;
     RunResult result = runProgram({}, dir.path);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, kBanner + kUsage);
@@ -55,7 +55,7 @@ TEST(RunControl, NoArgumentPrintsTheUsageAndCreatesNothing) {
 }
 
 TEST(RunControl, HelpAndVersionAsTheOnlyArgument) {
-    TempDir dir;
+    TempFolder dir;
     for (const char* request : {"--help", "-h"}) {
         RunResult help = runProgram({request}, dir.path);
         EXPECT_EQ(help.exitCode, 0) << request;
@@ -98,7 +98,7 @@ TEST(RunControl, HelpAndVersionElsewhereAreOrdinaryArguments) {
          "create CSV, Debug on"},
     };
     for (const Case& c : cases) {
-        TempDir dir;
+        TempFolder dir;
         RunResult result = runProgram(c.arguments, dir.path);
         std::vector<std::string> lines = outputLines(result.output);
         EXPECT_EQ(result.exitCode, 2) << c.gathering;
@@ -110,7 +110,7 @@ TEST(RunControl, HelpAndVersionElsewhereAreOrdinaryArguments) {
 }
 
 TEST(RunControl, EmptyInputFolderEndsWithoutDefaultCsv) {
-    TempDir dir;
+    TempFolder dir;
     makeDirectories(dir.path + "/EMPTYDIR");
     RunResult result =
         runProgram({"EMPTYDIR", "out/sub/x.csv", "-CSV", "-wswin", "-ascii", "-ansi"}, dir.path);
@@ -144,7 +144,7 @@ TEST(RunControl, OptionsAndGatheringLines) {
          "create CSV as ANSI (with semicolon), empty \"--\" fields, create WSWin-CSV, Debug on"},
     };
     for (const Case& c : cases) {
-        TempDir dir;
+        TempFolder dir;
         RunResult result = runProgram(c.arguments, dir.path);
         std::vector<std::string> lines = outputLines(result.output);
         ASSERT_GE(lines.size(), 6u);
@@ -171,7 +171,7 @@ TEST(RunControl, AnInputFolderThatCannotBeReadEndsTheRunBeforeAnyGroupFile) {
     if (::geteuid() != 0) cases.push_back({"without permission", "locked", "locked/"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        TempFolder dir;
         writeGroupFiles(dir.path, {{"default.csv", "Time,A\nt1,1\n"}, {"special.csv", "Time,S\n"}});
         writeFile(dir.path + "/card.txt", "Time,A\nt2,2\n");
         ASSERT_EQ(::symlink("loop", (dir.path + "/loop").c_str()), 0);
@@ -192,7 +192,7 @@ TEST(RunControl, AnInputFolderThatCannotBeReadEndsTheRunBeforeAnyGroupFile) {
 
     // A folder that can be read but holds no station file still merges what earlier runs
     // left; an empty input folder is the current folder.
-    TempDir dir;
+    TempFolder dir;
     writeGroupFiles(dir.path, {{"default.csv", "Time,A\nt1,1\n"}});
     RunResult current = runProgram({"", "out/m.csv"}, dir.path);
     EXPECT_EQ(current.exitCode, 0) << current.output;
@@ -200,7 +200,7 @@ TEST(RunControl, AnInputFolderThatCannotBeReadEndsTheRunBeforeAnyGroupFile) {
 }
 
 TEST(RunControl, AnOutputFolderEndingInSeveralSeparatorsIsMade) {
-    TempDir dir;
+    TempFolder dir;
     makeDirectories(dir.path + "/in");
     writeFile(dir.path + "/in/202105A.CSV", "Time,A\r\nt1,1\r\n");
     for (const std::string outdir : {"out8//", "a//b/"}) {
@@ -218,7 +218,7 @@ TEST(RunControl, AnOutputFolderEndingInSeveralSeparatorsIsMade) {
 }
 
 TEST(RunControl, OutputFolderBelowAFileCannotBeMade) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir.path + "/blocker", "a regular file\n");
     makeDirectories(dir.path + "/in");
     RunResult result = runProgram({"in", "blocker/sub/"}, dir.path);
@@ -227,7 +227,7 @@ TEST(RunControl, OutputFolderBelowAFileCannotBeMade) {
 }
 
 TEST(RunControl, AConsoleThatHasGoneAwayDoesNotCutTheRunShort) {
-    TempDir dir;
+    TempFolder dir;
     makeDirectories(dir.path + "/in");
     std::string station = "Time,A\r\n";
     for (int minute = 0; minute < 60; ++minute) {

@@ -41,7 +41,7 @@ TEST(RunIsolation, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lockedFolder);
-        TempDir dir;
+        TempFolder dir;
         makeDirectories(dir.path + "/in");
         makeDirectories(dir.path + "/out");
         writeFile(dir.path + "/in/202105A.CSV", "Time,A\r\n2021/05/01 00:00,1\r\n");
@@ -76,7 +76,7 @@ TEST(RunIsolation, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
 }
 
 TEST(RunIsolation, TwoRunsIntoOneFolderBothWriteCompleteFiles) {
-    TempDir dir;
+    TempFolder dir;
     makeLargeCard(dir.path);
     const std::map<std::string, std::string> stationFiles = folderFiles(dir.path + "/card");
     RunResult alone = runProgram({"card", "alone/m.csv", "-wswin"}, dir.path);
@@ -112,7 +112,7 @@ TEST(RunIsolation, TwoRunsIntoOneFolderBothWriteCompleteFiles) {
 }
 
 TEST(RunIsolation, AKilledRunLeavesNoHalfGroupFile) {
-    TempDir dir;
+    TempFolder dir;
     makeLargeCard(dir.path);
     const std::map<std::string, std::string> stationFiles = folderFiles(dir.path + "/card");
     RunResult alone = runProgram({"card", "alone/m.csv"}, dir.path);

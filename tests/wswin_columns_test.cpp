@@ -51,7 +51,7 @@ std::string wswinDateTime(const std::string& time) {
 }
 
 struct CardRun {
-    TempDir dir;
+    TempFolder dir;
     RunResult result;
     std::vector<std::vector<std::string>> merged;  // header first, split at ","
     std::vector<std::vector<std::string>> rows;    // header first, split at ";"
@@ -119,7 +119,7 @@ TEST(WswinRows, EveryRowOfTheExampleCarriesTheReadingsItsCodesName) {
 }
 
 TEST(WswinRows, AnImperialCardGivesMetricReadingsThatADecimalCommaReaderTakes) {
-    TempDir card;
+    TempFolder card;
     ASSERT_EQ(runExecutable(STRATALOOM_MAKE_SDCARD,
                             {card.path, "--imperial", "--days", "3", "--start", "2024-01-30"}, ".")
                   .exitCode,

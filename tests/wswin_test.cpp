@@ -78,7 +78,7 @@ const std::string kRows =
     ";;-17,2" + repeated(";--", 26) + ";;;;;;;;\n";
 
 struct WswinRun {
-    TempDir dir;
+    TempFolder dir;
     RunResult result;
     std::string rows;
     std::string merged;
@@ -137,7 +137,7 @@ TEST(Wswin, ASecondRunReplacesTheFile) {
 }
 
 TEST(Wswin, FileThatCannotBeCreated) {
-    TempDir dir;
+    TempFolder dir;
     writeGroupFiles(dir.path,
                     {{"default.csv", kDefaultCsv}, {"extraCH2.csv", "Time,two fields\n"}});
     makeDirectories(dir.path + "/out/WSWin-m.csv");

@@ -1,7 +1,0 @@
-// The one seam to the platform clock: the local date and time.
-#pragma once
-
-#include "app/run_settings.h"
-
-// Reads the local date and time in the platform's time zone.
-LocalDateTime readLocalClock();

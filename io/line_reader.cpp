@@ -1,0 +1,160 @@
+// Block-wise line reading with the line rules: LF, CR and CR LF end a line.
+#include "io/line_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "io/run_failure.h"
+
+namespace {
+
+constexpr size_t kReadBlockSize = 256 * 1024;
+
+std::unique_ptr<char[]> newBuffer(size_t capacity) {
+    return std::unique_ptr<char[]>(new char[capacity + kLineReadablePast]);
+}
+
+// A mask with one bit for each of the 32 bytes at p that is CR or LF.
+inline uint32_t lineEndMask(const char* p) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const uint32_t lowMask = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(low, lineFeed), _mm_cmpeq_epi8(low, carriageReturn))));
+    const uint32_t highMask = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(high, lineFeed), _mm_cmpeq_epi8(high, carriageReturn))));
+    return lowMask | highMask << 16;
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i) mask |= static_cast<uint32_t>(p[i] == '\n' || p[i] == '\r') << i;
+    return mask;
+#endif
+}
+
+// Finds the line ends in base[from, to), at most LineReader::kBatchLines of them, and
+// returns their count: every CR or LF, except an LF right after a CR (the two end one
+// line). A CR as the last byte is left for later, since only the next byte tells whether
+// an LF belongs to it. base must be readable for a block beyond to.
+size_t findLineEndsAhead(const char* base, size_t from, size_t to, size_t* ends) {
+    size_t count = 0;
+    size_t lineFeedOfCarriageReturn = SIZE_MAX;
+    for (size_t block = from; block < to; block += 32) {
+        uint32_t mask = lineEndMask(base + block);
+        if (to - block < 32) mask &= (uint32_t{1} << (to - block)) - 1;
+        while (mask != 0) {
+            const size_t at = block + static_cast<size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (at == lineFeedOfCarriageReturn) continue;
+            if (base[at] == '\r') {
+                if (at + 1 == to) return count;
+                if (base[at + 1] == '\n') lineFeedOfCarriageReturn = at + 1;
+            }
+            ends[count++] = at;
+            if (count == LineReader::kBatchLines) return count;
+        }
+    }
+    return count;
+}
+
+// Reads more bytes behind dataEnd, first moving the unread rest to the front and
+// growing the buffer when the rest fills it (a line is always read whole).
+void fillBuffer(LineReader& reader) {
+    if (reader.lineStart > 0) {
+        size_t rest = reader.dataEnd - reader.lineStart;
+        std::memmove(reader.buffer.get(), reader.buffer.get() + reader.lineStart, rest);
+        reader.lineStart = 0;
+        reader.dataEnd = rest;
+    }
+    if (reader.dataEnd == reader.capacity) {
+        size_t grown = reader.capacity * 2;
+        std::unique_ptr<char[]> larger = newBuffer(grown);
+        std::memcpy(larger.get(), reader.buffer.get(), reader.dataEnd);
+        reader.buffer = std::move(larger);
+        reader.capacity = grown;
+    }
+    for (;;) {
+        ssize_t n = ::read(reader.fd, reader.buffer.get() + reader.dataEnd,
+                           reader.capacity - reader.dataEnd);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ioFailure("read", reader.path, errno);
+        if (n == 0) reader.endOfInput = true;
+        reader.dataEnd += static_cast<size_t>(n);
+        return;
+    }
+}
+
+}  // namespace
+
+bool openLineReader(LineReader& reader, const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    reader.fd = fd;
+    reader.path = path;
+    if (!reader.buffer || reader.capacity != kReadBlockSize) {
+        // A buffer grown for one very long line is not kept for the next file.
+        reader.buffer = newBuffer(kReadBlockSize);
+        reader.capacity = kReadBlockSize;
+    }
+    reader.lineStart = 0;
+    reader.dataEnd = 0;
+    reader.endOfInput = false;
+    reader.nextLineEnd = reader.lineEndCount = 0;
+    return true;
+}
+
+std::string_view readLineOrEmpty(LineReader& reader) {
+    std::string_view line;
+    return readLine(reader, line) ? line : std::string_view();
+}
+
+bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
+    size_t scanned = reader.lineStart;  // bytes before it hold no whole line end
+    for (;;) {
+        reader.lineEndCount =
+            findLineEndsAhead(reader.buffer.get(), scanned, reader.dataEnd, reader.lineEnds.data());
+        reader.nextLineEnd = 0;
+        if (reader.lineEndCount > 0) return readLine(reader, line);
+        const char* base = reader.buffer.get();
+        if (reader.endOfInput) {
+            if (reader.lineStart == reader.dataEnd) return false;
+            // The last line needs no line end; a CR as the last byte still ends it.
+            const size_t end = reader.dataEnd - (base[reader.dataEnd - 1] == '\r');
+            line = std::string_view(base + reader.lineStart, end - reader.lineStart);
+            reader.lineStart = reader.dataEnd;
+            return true;
+        }
+        // A CR as the last byte read is scanned again once its next byte is known.
+        size_t kept = reader.dataEnd - reader.lineStart;
+        if (kept > 0 && base[reader.dataEnd - 1] == '\r') --kept;
+        fillBuffer(reader);
+        scanned = reader.lineStart + kept;
+    }
+}
+
+void closeLineReader(LineReader& reader) {
+    if (reader.fd < 0) return;
+    int fd = reader.fd;
+    reader.fd = -1;
+    if (::close(fd) != 0) throw ioFailure("close", reader.path, errno);
+}
+
+LineReader::~LineReader() {
+    if (fd >= 0) ::close(fd);
+}

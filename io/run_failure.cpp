@@ -1,0 +1,38 @@
+// The failures that end a run, with their messages and exit codes.
+#include "io/run_failure.h"
+
+#include <cstring>
+
+namespace {
+
+// A fatal message line ends with "!" and the bell.
+RunFailure fatalMessage(int exitCode, std::string_view text, std::string_view path) {
+    RunFailure failure{exitCode, std::string(text)};
+    failure.message.append(path);
+    failure.message.append("!\a");
+    return failure;
+}
+
+}  // namespace
+
+RunFailure cannotOpenFile(std::string_view path) {
+    return fatalMessage(kExitCannotRead, "Cannot open file ", path);
+}
+
+RunFailure cannotOpenFolder(std::string_view path) {
+    return fatalMessage(kExitCannotRead, "Cannot open folder ", path);
+}
+
+RunFailure cannotWriteFile(std::string_view path) {
+    return fatalMessage(kExitCannotWrite, "Cannot write file ", path);
+}
+
+RunFailure ioFailure(std::string_view action, std::string_view path, int errorNumber) {
+    RunFailure failure{kExitIoFailure, "I/O error: cannot "};
+    failure.message.append(action);
+    failure.message.append(" file ");
+    failure.message.append(path);
+    failure.message.append(": ");
+    failure.message.append(std::strerror(errorNumber));
+    return failure;
+}

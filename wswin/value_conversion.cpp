@@ -1,0 +1,132 @@
+// Unit conversion of WSWin values: the precision of each unit's arithmetic and its text.
+#include "wswin/value_conversion.h"
+
+#include <cmath>
+
+#include "text/number_reader.h"
+#include "text/number_writer.h"
+#include "text/text_forms.h"
+
+namespace {
+
+// The factors are the 80-bit values nearest to their decimal texts. Speeds go to km/h,
+// pressures to hPa, rain to mm, light to WSWin's unit of 126.7 lux.
+constexpr long double kMetresPerSecondToKmh = 3.6L;
+constexpr long double kMilesPerHourToKmh = 1.60934L;
+constexpr long double kKnotsToKmh = 1.852L;
+constexpr long double kFeetPerSecondToKmh = 1.09728L;
+constexpr long double kInchesOfMercuryToHpa = 33.8639L;
+constexpr long double kMillimetresOfMercuryToHpa = 1.33322L;
+constexpr long double kInchesToMillimetres = 25.4L;
+constexpr long double kLuxPerWswinUnit = 126.7L;
+constexpr long double kLuxPerFootCandle = 10.7639L;
+
+void appendEmptyMarker(bool empty, std::string& out) {
+    if (!empty) out += "--";
+}
+
+void appendPassedThrough(std::string_view text, bool empty, std::string& out) {
+    const size_t start = out.size();
+    out.resize(start + text.size());
+    out.resize(
+        static_cast<size_t>(writePassedThroughValue(text, empty, out.data() + start) - out.data()));
+}
+
+// The converted reading as a double, or not finite when it has no WSWin figure.
+double convertToDouble(WswinUnit unit, double v) {
+    switch (unit) {
+        case WswinUnit::fahrenheit:
+            // Plain double arithmetic, each step rounded: v - 32, times 5, divided by 9.
+            return (v - 32) * 5 / 9;
+        case WswinUnit::metresPerSecond:
+            return static_cast<double>(v * kMetresPerSecondToKmh);
+        case WswinUnit::milesPerHour:
+            return static_cast<double>(v * kMilesPerHourToKmh);
+        case WswinUnit::knots:
+            return static_cast<double>(v * kKnotsToKmh);
+        case WswinUnit::beaufort:
+            return beaufortToWswin(v);
+        case WswinUnit::feetPerSecond:
+            return static_cast<double>(v * kFeetPerSecondToKmh);
+        case WswinUnit::inchesOfMercury:
+            return static_cast<double>(v * kInchesOfMercuryToHpa);
+        case WswinUnit::millimetresOfMercury:
+            return static_cast<double>(v * kMillimetresOfMercuryToHpa);
+        case WswinUnit::lux:
+            return static_cast<double>(v / kLuxPerWswinUnit);
+        case WswinUnit::footCandles: {
+            const long double lux = v * kLuxPerFootCandle;  // kept in 80 bits
+            return static_cast<double>(lux / kLuxPerWswinUnit);
+        }
+        case WswinUnit::none:
+        case WswinUnit::inches:
+            break;
+    }
+    return v;
+}
+
+}  // namespace
+
+WswinUnit findWswinUnit(std::string_view headerName) {
+    for (const WswinUnitMarker& row : kWswinUnitMarkers) {
+        if (headerName.find(row.marker) != std::string_view::npos) return row.unit;
+    }
+    return WswinUnit::none;
+}
+
+double beaufortToWswin(double reading) {
+    if (reading == 0) return 0;
+    for (const BeaufortBand& band : kBeaufortBands) {
+        if (reading <= band.upTo) return band.result;
+    }
+    return kBeaufortAboveBands;
+}
+
+char* writePassedThroughValue(std::string_view text, bool empty, char* out) {
+    bool hasDash = false;
+    for (char c : text) {
+        *out++ = c == '.' ? ',' : c;
+        hasDash |= c == '-';
+    }
+    if (empty && hasDash) {
+        char* start = out - text.size();
+        out = start + removeEmptyMarkersInPlace(start, text.size());
+    }
+    return out;
+}
+
+// Readings Inf and Nan, and results beyond the range of a double (or, for inches, of the
+// 80-bit product), have no WSWin figure. They are written as the empty marker, exactly
+// like an unreadable reading, so the row keeps its fields and `empty` removes them.
+void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, std::string& out) {
+    if (unit == WswinUnit::none) {
+        appendPassedThrough(valueText, empty, out);
+        return;
+    }
+    double reading;
+    if (!readNumber(valueText, reading) || !std::isfinite(reading)) {
+        appendEmptyMarker(empty, out);
+        return;
+    }
+    const size_t start = out.size();
+    if (unit == WswinUnit::inches) {
+        // Written from the 80-bit product itself, with 21 significant digits.
+        const long double millimetres = reading * kInchesToMillimetres;
+        if (!std::isfinite(millimetres)) {
+            appendEmptyMarker(empty, out);
+            return;
+        }
+        appendNumber(millimetres, wswinDecimals(unit), out);
+    } else {
+        const double converted = convertToDouble(unit, reading);
+        if (!std::isfinite(converted)) {
+            appendEmptyMarker(empty, out);
+            return;
+        }
+        appendNumber(converted, wswinDecimals(unit), out);
+    }
+    // A written number holds no "--"; only its point changes.
+    for (size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '.') out[i] = ',';
+    }
+}
