@@ -7,7 +7,8 @@ ARGS ?= examples/sdcard out/ -wswin -csv
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build run test clean configure-sanitize test-sanitize fuzz fuzz-smoke
+.PHONY: all configure build run test clean configure-sanitize test-sanitize fuzz fuzz-smoke \
+	configure-portable test-portable
 
 all: build
 
@@ -49,6 +50,18 @@ bench:
 	@$(MAKE) configure BUILD_TYPE=Release
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target strataloom strataloom_bench make_sdcard
 	./$(BUILD_DIR)/strataloom_bench --strataloom $(BUILD_DIR)/strataloom --make-sdcard $(BUILD_DIR)/make_sdcard --data $(BUILD_DIR)/bench-data --runs $(BENCH_RUNS) --years $(BENCH_YEARS) $(foreach c,$(BENCH_COMPARE),--compare $(c))
+
+# The portable build: every test again with the block scans as plain byte loops, as a
+# machine without SSE2 runs them.
+PORTABLE_BUILD_DIR ?= build-portable
+configure-portable:
+	@cmake -S . -B $(PORTABLE_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		-DSTRATALOOM_WERROR=$(WERROR) -DSTRATALOOM_PORTABLE=ON >/dev/null
+
+test-portable: configure-portable
+	$(call require-gtest,$(PORTABLE_BUILD_DIR))
+	@cmake --build $(PORTABLE_BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(PORTABLE_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # ---- Install and Debian package --------------------------------------------------------
 # `make install` puts the program, its man page, its bash completion, the copyright file

@@ -143,7 +143,7 @@ void checkConversion(WswinUnit unit, std::string_view valueText, bool empty) {
     // matter.
     static WswinValueCache caches[2];  // one for each setting of empty
     std::string padded(valueText);
-    padded.append(kPaddedValueBytes, '.');
+    padded.append(kReadablePast, '.');
     const std::string_view paddedText(padded.data(), valueText.size());
     for (int time = 0; time < 2; ++time) {
         char cached[kMaxWswinValueText];

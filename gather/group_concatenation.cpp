@@ -11,6 +11,7 @@
 
 #include "gather/file_discovery.h"
 #include "gather/group_file.h"
+#include "io/byte_blocks.h"
 #include "io/console.h"
 #include "io/line_reader.h"
 #include "io/line_writer.h"
@@ -101,8 +102,7 @@ std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
                 continue;
             }
             if (settings.empty) {
-                static_assert(kLineReadablePast >= kEmptyMarkerSlack);
-                char* room = lineSpace(groupFile.writer, line.size() + kEmptyMarkerSlack);
+                char* room = lineSpace(groupFile.writer, line.size() + kReadablePast);
                 commitLine(groupFile.writer,
                            copyWithoutEmptyMarkers(line.data(), line.size(), room));
             } else {

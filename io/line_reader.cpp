@@ -9,10 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "io/byte_blocks.h"
 #include "io/run_failure.h"
 
 namespace {
@@ -20,26 +17,7 @@ namespace {
 constexpr size_t kReadBlockSize = 256 * 1024;
 
 std::unique_ptr<char[]> newBuffer(size_t capacity) {
-    return std::unique_ptr<char[]>(new char[capacity + kLineReadablePast]);
-}
-
-// A mask with one bit for each of the 32 bytes at p that is CR or LF.
-inline uint32_t lineEndMask(const char* p) {
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const uint32_t lowMask = static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(low, lineFeed), _mm_cmpeq_epi8(low, carriageReturn))));
-    const uint32_t highMask = static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(high, lineFeed), _mm_cmpeq_epi8(high, carriageReturn))));
-    return lowMask | highMask << 16;
-#else
-    uint32_t mask = 0;
-    for (int i = 0; i < 32; ++i) mask |= static_cast<uint32_t>(p[i] == '\n' || p[i] == '\r') << i;
-    return mask;
-#endif
+    return std::unique_ptr<char[]>(new char[capacity + kReadablePast]);
 }
 
 // Finds the line ends in base[from, to), at most LineReader::kBatchLines of them, and
@@ -50,7 +28,7 @@ size_t findLineEndsAhead(const char* base, size_t from, size_t to, size_t* ends)
     size_t count = 0;
     size_t lineFeedOfCarriageReturn = SIZE_MAX;
     for (size_t block = from; block < to; block += 32) {
-        uint32_t mask = lineEndMask(base + block);
+        uint32_t mask = bytesEqualEither32(base + block, '\n', '\r');
         if (to - block < 32) mask &= (uint32_t{1} << (to - block)) - 1;
         while (mask != 0) {
             const size_t at = block + static_cast<size_t>(__builtin_ctz(mask));

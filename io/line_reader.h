@@ -7,12 +7,9 @@
 #include <string>
 #include <string_view>
 
-// Bytes that stay readable after the end of every line handed out (their content is
-// unspecified), so that block-wise scans may read past a line.
-inline constexpr size_t kLineReadablePast = 32;
-
 // Reads in large blocks and hands out each line as a view into its own buffer,
-// so that looking at a line copies nothing.
+// so that looking at a line copies nothing. Every line handed out stays readable for
+// kReadablePast bytes past its end (io/byte_blocks.h).
 struct LineReader {
     int fd = -1;
     std::string path;  // as opened; names the file in an I/O failure

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "gather/group_concatenation.h"
+#include "io/byte_blocks.h"
 #include "io/console.h"
 #include "io/run_failure.h"
 #include "merge/merged_header.h"
@@ -173,11 +174,11 @@ MergeCounts runMergePhase(const RunSettings& settings, const std::vector<Gathere
         // the empty-marker rule, gathered lines and fills hold no marker any more, so the
         // line is only copied once more when one stands in it after all (a group file left
         // by an earlier run, or two pieces that meet in a "--").
-        char* merged = lineSpace(files.merged, size + kEmptyMarkerSlack);
+        char* merged = lineSpace(files.merged, size + kReadablePast);
         copyPieces(pieces, merged);
         if (settings.empty && containsEmptyMarker(merged, size)) {
             line.assign(merged, size);
-            line.resize(size + kEmptyMarkerSlack);  // the copy reads whole blocks
+            line.resize(size + kReadablePast);  // the copy reads whole blocks
             size = copyWithoutEmptyMarkers(line.data(), size, merged);
         }
         if (files.wswin) writeWswinRow(*files.wswin, std::string_view(merged, size));

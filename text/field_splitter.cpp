@@ -4,36 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-namespace {
-
-constexpr size_t kBlock = 16;
-
-// A mask with one bit per byte of the 16 at text that equals separator.
-inline unsigned separatorMask(const char* text, char separator) {
-#if defined(__SSE2__)
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(separator))));
-#else
-    unsigned mask = 0;
-    for (size_t i = 0; i < kBlock; ++i) mask |= static_cast<unsigned>(text[i] == separator) << i;
-    return mask;
-#endif
-}
-
-}  // namespace
+#include "io/byte_blocks.h"
 
 int splitFields(FieldTable& table, char separator, std::string_view line) {
     if (line.empty()) return 0;
-    // The copy carries padding, so that whole blocks can be read up to its end.
-    static_assert(kFieldReadablePast >= kBlock);
+    // The copy carries padding, so that whole blocks can be read up to its end and past
+    // any field.
     const size_t size = line.size();
     table.line.assign(line);
-    table.line.append(kFieldReadablePast, '\0');
+    table.line.append(kReadablePast, '\0');
     const char* text = table.line.data();
 
     // Every separator is counted; the places of the first 299 are kept, which bound the
@@ -41,10 +20,10 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
     // without asking.
     size_t* const places = table.separators.data();  // places[n]: after field n
     size_t separators = 0;
-    for (size_t scan = 0; scan < size; scan += kBlock) {
-        unsigned mask = separatorMask(text + scan, separator);
-        if (size - scan < kBlock) mask &= (1u << (size - scan)) - 1;  // not the padding
-        if (separators + kBlock <= static_cast<size_t>(kMaxFields)) {
+    for (size_t scan = 0; scan < size; scan += kBlockBytes) {
+        uint32_t mask = bytesEqual(loadBlock(text + scan), separator);
+        if (size - scan < kBlockBytes) mask &= (1u << (size - scan)) - 1;  // not the padding
+        if (separators + kBlockBytes <= static_cast<size_t>(kMaxFields)) {
             while (mask != 0) {
                 places[++separators] = scan + static_cast<size_t>(__builtin_ctz(mask));
                 mask &= mask - 1;

@@ -10,15 +10,12 @@
 inline constexpr int kMaxFields = 299;
 inline constexpr size_t kMaxFieldLength = 255;
 
-// Every field of a table may be read for this many bytes from its start, whatever its
-// length: the table's copy of the line carries that much padding after it.
-inline constexpr size_t kFieldReadablePast = 16;
-
 // Fields 1 to 299 of the last non-empty line split; reading any other number gives an
-// empty field. The content is kept until the next split of a non-empty line. The table
-// owns a copy of the split line and holds the places of its separators, so that a split
-// allocates nothing once the copy has grown to the longest line, and the table may be
-// copied.
+// empty field. Every field stays readable for kReadablePast bytes past its end
+// (io/byte_blocks.h): the table's copy of the line carries that much padding. The content is kept
+// until the next split of a non-empty line. The table owns a copy of the split line and holds the
+// places of its separators, so that a split allocates nothing once the copy has grown to the
+// longest line, and the table may be copied.
 struct FieldTable {
     std::string line;
     // separators[n] is the place of the separator after field n, for every kept separator

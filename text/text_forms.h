@@ -48,31 +48,24 @@ void replaceAll(std::string_view text, std::string_view pattern, std::string_vie
 std::string replaceAll(std::string_view text, std::string_view pattern,
                        std::string_view substitute);
 
-// Bytes beyond its text that copyWithoutEmptyMarkers may read, and beyond its result that
-// it may write: it moves whole blocks.
-inline constexpr size_t kEmptyMarkerSlack = 32;
-
 // Copies size bytes from in to out with every "--" removed and returns the bytes written.
-// in must be readable, and out writable, for size + kEmptyMarkerSlack bytes, and the two
-// must not overlap.
+// It moves whole blocks: in must stay readable, and out writable, for kReadablePast bytes
+// past the size bytes (io/byte_blocks.h), and the two must not overlap.
 size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out);
 
-// True when "--" stands anywhere in text. text must be readable for size +
-// kEmptyMarkerSlack bytes.
+// True when "--" stands anywhere in text, which must stay readable for kReadablePast bytes
+// past its size bytes.
 bool containsEmptyMarker(const char* text, size_t size);
 
 // The same within text itself, one byte at a time; returns the new size.
 size_t removeEmptyMarkersInPlace(char* text, size_t size);
 
-// Copies size bytes from in to out in the Excel form; out may be in itself.
+// Copies size bytes from in to out in the Excel form (every "," becomes ";" and then every
+// "." becomes ","); out may be in itself.
 void copyExcelForm(const char* in, size_t size, char* out);
 
 // Removes every "--" from line, in place, in one pass.
 void removeEmptyMarkers(std::string& line);
-
-// Excel form of a data line, in place: every "," becomes ";" and then every "."
-// becomes ",".
-void applyExcelForm(std::string& line);
 
 // Header text form: ";" separators with csv, then the Latin-1 table with ansi,
 // otherwise the code page 437 table with ascii. Never touches ".".

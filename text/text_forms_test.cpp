@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/byte_blocks.h"
 #include "testing/test_random.h"
 
 namespace {
@@ -11,8 +12,8 @@ namespace {
 // markers and single dashes, which would change the result if they were taken as text.
 std::string copiedWithoutEmptyMarkers(std::string_view text) {
     std::string padded(text);
-    while (padded.size() < text.size() + kEmptyMarkerSlack) padded += "-,--";
-    std::string out(text.size() + kEmptyMarkerSlack, '?');
+    while (padded.size() < text.size() + kReadablePast) padded += "-,--";
+    std::string out(text.size() + kReadablePast, '?');
     out.resize(copyWithoutEmptyMarkers(padded.data(), text.size(), out.data()));
     return out;
 }
@@ -20,8 +21,13 @@ std::string copiedWithoutEmptyMarkers(std::string_view text) {
 // The marker search on a text followed by markers that it may read but must ignore.
 bool markerFound(std::string_view text) {
     std::string padded(text);
-    while (padded.size() < text.size() + kEmptyMarkerSlack) padded += "--";
+    while (padded.size() < text.size() + kReadablePast) padded += "--";
     return containsEmptyMarker(padded.data(), text.size());
+}
+
+// The Excel form of a whole line, changed in place.
+void applyExcelForm(std::string& line) {
+    copyExcelForm(line.data(), line.size(), line.data());
 }
 
 struct ReplaceCase {

@@ -5,26 +5,17 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "io/byte_blocks.h"
 
 // The line up to and including its first ","; empty when it has none. Any length.
 inline std::string_view timeKeyOf(std::string_view line) {
     if (line.empty()) return {};  // an empty view may have no address to search from
-#if defined(__SSE2__)
     // Station times take the first 17 bytes, so the comma nearly always stands in the
-    // first 32; two vector compares find it there without a library call.
+    // first 32; two block compares find it there without a library call.
     if (line.size() >= 32) {
-        const __m128i comma = _mm_set1_epi8(',');
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16));
-        const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, comma))) |
-                              static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, comma)))
-                                  << 16;
+        const uint32_t mask = bytesEqual32(line.data(), ',');
         if (mask != 0) return line.substr(0, static_cast<size_t>(__builtin_ctz(mask)) + 1);
     }
-#endif
     const void* comma = std::memchr(line.data(), ',', line.size());
     if (comma == nullptr) return {};
     return line.substr(0, static_cast<size_t>(static_cast<const char*>(comma) - line.data()) + 1);

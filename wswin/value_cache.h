@@ -15,7 +15,7 @@
 // Texts and results too long for an entry are converted every time.
 struct WswinValueCache {
     static constexpr size_t kEntries = 16384;
-    static constexpr size_t kMaxText = kPaddedValueBytes;
+    static constexpr size_t kMaxText = 16;  // two words, read past a shorter text
     static constexpr size_t kMaxResult = 40;
     // The text is held as its bytes in two words, zero beyond its length, so that it is
     // hashed and compared without a byte loop; one entry fills one cache line.
@@ -38,7 +38,7 @@ char* writeRememberedConversion(WswinValueCache& cache, WswinUnit unit, std::str
 
 // Writes exactly what appendWswinValue(unit, valueText, empty, ...) appends to out, which
 // has room for kMaxWswinValueText bytes, and returns its end. valueText, unless empty, must
-// be readable for kPaddedValueBytes from its start. A cache must always be used with the
+// stay readable for kReadablePast bytes past its end. A cache must always be used with the
 // same `empty`.
 inline char* writeCachedWswinValue(WswinValueCache& cache, WswinUnit unit,
                                    std::string_view valueText, bool empty, char* out) {

@@ -26,7 +26,7 @@ TEST(WswinValueCache, GivesWhatConvertingGives) {
             appendWswinValue(unit, text, empty, direct);
             // The table may read past the text: random bytes there must not matter.
             std::string padded = text;
-            for (size_t p = 0; p < kPaddedValueBytes; ++p) {
+            for (size_t p = 0; p < kReadablePast; ++p) {
                 padded += static_cast<char>(random.next());
             }
             const char* end = writeCachedWswinValue(

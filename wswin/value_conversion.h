@@ -5,9 +5,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "io/byte_blocks.h"
 
 // The units that a column name can carry, in the order their markers are searched.
 enum class WswinUnit {
@@ -102,35 +100,20 @@ inline constexpr size_t kMaxWswinValueText = 512;
 // with every "." turned into "," (and every "--" removed with `empty`).
 char* writePassedThroughValue(std::string_view text, bool empty, char* out);
 
-// Bytes that the padded writers of a WSWin row may read from the start of a value text
-// and write from out, whatever the text's length.
-inline constexpr size_t kPaddedValueBytes = 16;
-
-// The same as writePassedThroughValue, for a text that may be read for kPaddedValueBytes
-// from its start and an out with room for that many bytes (and for the text). A text of
-// up to 16 bytes, which is nearly every value, is changed as one block.
+// The same as writePassedThroughValue, for a text that stays readable, and an out with
+// room, for kReadablePast bytes past the text (io/byte_blocks.h). A text of up to 16 bytes,
+// which is nearly every value, is changed as one block.
 inline char* writePaddedPassedThroughValue(std::string_view text, bool empty, char* out) {
     const size_t n = text.size();
     if (n == 0) return out;  // a field beyond the end of a short line has no address
-#if defined(__SSE2__)
-    if (n <= 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
-        // "." is 0x2E and "," is 0x2C.
-        const __m128i points = _mm_cmpeq_epi8(block, _mm_set1_epi8('.'));
-        block = _mm_sub_epi8(block, _mm_and_si128(points, _mm_set1_epi8(2)));
-        bool markers = false;
-        if (empty) {
-            const unsigned dashes = static_cast<unsigned>(_mm_movemask_epi8(
-                                        _mm_cmpeq_epi8(block, _mm_set1_epi8('-')))) &
-                                    ((1u << n) - 1);
-            markers = (dashes & (dashes >> 1)) != 0;
-        }
-        if (!markers) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    if (n <= kBlockBytes) {
+        const ByteBlock block = replaceBytes(loadBlock(text.data()), '.', ',');
+        const uint32_t dashes = empty ? bytesEqual(block, '-') & ((1u << n) - 1) : 0;
+        if ((dashes & (dashes >> 1)) == 0) {  // no "--" to remove
+            storeBlock(out, block);
             return out + n;
         }
     }
-#endif
     return writePassedThroughValue(text, empty, out);
 }
 

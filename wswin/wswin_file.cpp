@@ -29,9 +29,8 @@ void writeWswinRow(WswinWriter& writer, std::string_view line) {
     char* end = row;
     std::memcpy(end, writer.dateTime.data(), writer.dateTime.size());
     end += writer.dateTime.size();
-    // Fields may be read past their end, and each value has room for more than a block.
-    static_assert(kFieldReadablePast >= kPaddedValueBytes);
-    static_assert(kMaxWswinValueText >= kPaddedValueBytes);
+    // Fields stay readable past their end, and each value has room for more than that.
+    static_assert(kMaxWswinValueText >= kReadablePast);
     for (size_t column = 0; column < kWswinColumns.size(); ++column) {
         *end++ = ';';
         end = writeCachedWswinValue(writer.convertedValues, writer.units[column],

@@ -1,0 +1,96 @@
+// Sixteen-byte blocks for the scans on the per-line path: SSE2 vector code where the machine
+// has it, plain byte loops in the portable build (-DSTRATALOOM_PORTABLE=ON). Both are built
+// and tested (`make test` and `make test-portable`); no other file holds vector code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(STRATALOOM_PORTABLE)
+#define STRATALOOM_VECTOR_BLOCKS 1
+#include <emmintrin.h>
+#endif
+
+// The one guarantee the block scans rest on: every text handed to a block operation stays
+// readable for kReadablePast bytes after its last byte, and every area that a block
+// operation writes has kReadablePast bytes of room after the bytes it keeps. What those
+// bytes hold does not matter. The line reader, the field table and the writers' line room
+// give it; the block operations below never read or write further.
+inline constexpr size_t kReadablePast = 32;
+
+inline constexpr size_t kBlockBytes = 16;
+
+#if defined(STRATALOOM_VECTOR_BLOCKS)
+
+using ByteBlock = __m128i;
+
+inline ByteBlock loadBlock(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void storeBlock(char* p, ByteBlock block) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), block);
+}
+
+// Bit i is set when byte i of the block is byte.
+inline uint32_t bytesEqual(ByteBlock block, char byte) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(byte))));
+}
+
+// Bit i is set when byte i of the block is first or second.
+inline uint32_t bytesEqualEither(ByteBlock block, char first, char second) {
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(first)),
+                                       _mm_cmpeq_epi8(block, _mm_set1_epi8(second)))));
+}
+
+// The block with every byte from turned into to.
+inline ByteBlock replaceBytes(ByteBlock block, char from, char to) {
+    const __m128i hit = _mm_cmpeq_epi8(block, _mm_set1_epi8(from));
+    return _mm_or_si128(_mm_andnot_si128(hit, block), _mm_and_si128(hit, _mm_set1_epi8(to)));
+}
+
+#else
+
+struct ByteBlock {
+    char bytes[kBlockBytes];
+};
+
+inline ByteBlock loadBlock(const char* p) {
+    ByteBlock block;
+    std::memcpy(block.bytes, p, kBlockBytes);
+    return block;
+}
+
+inline void storeBlock(char* p, ByteBlock block) {
+    std::memcpy(p, block.bytes, kBlockBytes);
+}
+
+inline uint32_t bytesEqual(ByteBlock block, char byte) {
+    uint32_t mask = 0;
+    for (size_t i = 0; i < kBlockBytes; ++i) mask |= uint32_t{block.bytes[i] == byte} << i;
+    return mask;
+}
+
+inline uint32_t bytesEqualEither(ByteBlock block, char first, char second) {
+    return bytesEqual(block, first) | bytesEqual(block, second);
+}
+
+inline ByteBlock replaceBytes(ByteBlock block, char from, char to) {
+    for (char& c : block.bytes) c = c == from ? to : c;
+    return block;
+}
+
+#endif
+
+// Bit i is set when byte i of the 32 bytes at p is byte.
+inline uint32_t bytesEqual32(const char* p, char byte) {
+    return bytesEqual(loadBlock(p), byte) | bytesEqual(loadBlock(p + kBlockBytes), byte) << 16;
+}
+
+// Bit i is set when byte i of the 32 bytes at p is first or second.
+inline uint32_t bytesEqualEither32(const char* p, char first, char second) {
+    return bytesEqualEither(loadBlock(p), first, second) |
+           bytesEqualEither(loadBlock(p + kBlockBytes), first, second) << 16;
+}
