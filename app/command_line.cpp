@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "text/ascii.h"
+
 namespace {
 
 // A directory text ends in "/" so that a file name can follow it directly; a
@@ -15,15 +17,8 @@ void normaliseDirectory(std::string& directory) {
 }
 
 std::string upperCaseAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : text) c = toUpperAscii(c);
     return text;
-}
-
-void appendTwoDigits(std::string& text, int number) {
-    text.push_back(static_cast<char>('0' + number / 10 % 10));
-    text.push_back(static_cast<char>('0' + number % 10));
 }
 
 bool isExistingDirectory(const std::string& path) {
@@ -44,14 +39,13 @@ bool makeDirectoryLevel(std::string directory) {
 }  // namespace
 
 std::string startStamp(const LocalDateTime& reading) {
-    std::string stamp;
-    appendTwoDigits(stamp, reading.year % 100);
-    appendTwoDigits(stamp, reading.month);
-    appendTwoDigits(stamp, reading.day);
-    appendTwoDigits(stamp, reading.hour);
-    appendTwoDigits(stamp, reading.minute);
-    appendTwoDigits(stamp, reading.second);
-    return stamp;
+    char stamp[12];
+    char* p = stamp;
+    for (int number : {reading.year % 100, reading.month, reading.day, reading.hour, reading.minute,
+                       reading.second}) {
+        p = writeTwoDigits(number, p);
+    }
+    return std::string(stamp, p);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "gather/group_concatenation.h"
 #include "io/console.h"
 #include "testing/console_capture.h"
+#include "testing/console_lines.h"
 
 namespace {
 
@@ -133,18 +134,6 @@ void emptyFolder(const std::string& path) {
     for (const std::string& name : names) ::unlink(name.c_str());
 }
 
-std::vector<std::string_view> consoleLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -245,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Every group: one report line whose counts add up and match the model, and a
     // group file that holds every data line but the dropped ones.
-    const std::vector<std::string_view> lines = consoleLines(console);
+    const std::vector<std::string> lines = outputLines(console);
     size_t group = 0;
     for (std::string_view line : lines) {
         if (group == kInputGroups.size()) break;
@@ -268,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // its default.csv line.
     const GroupModel& main = models[0];
     const std::string merged = readFile(outdir + "m.csv");
-    const std::vector<std::string_view> mergedLines = consoleLines(merged);
+    const std::vector<std::string> mergedLines = outputLines(merged);
     const uint64_t defaultLines = static_cast<uint64_t>(main.written) + 1;
     FUZZ_REQUIRE(mergedLines.size() == defaultLines && !merged.empty() && merged.back() == '\n',
                  "merged lines " + std::to_string(mergedLines.size()));
@@ -284,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "summary line with " + std::to_string(defaultLines) + " lines");
     if (switches & 8) {
         const std::string wswin = readFile(outdir + "WSWin-m.csv");
-        FUZZ_REQUIRE(consoleLines(wswin).size() == defaultLines, "one WSWin line per merged line");
+        FUZZ_REQUIRE(outputLines(wswin).size() == defaultLines, "one WSWin line per merged line");
     }
     return 0;
 }

@@ -10,16 +10,13 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "text/ascii.h"
 #include "text/number_reader.h"
 #include "text/number_writer.h"
 #include "wswin/value_cache.h"
 #include "wswin/value_conversion.h"
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Reads a number text of the writer ("-", integer digits without grouping, the decimal
 // point, exactly `decimals` digits) back into value; false when the text has another shape.

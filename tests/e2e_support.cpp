@@ -191,18 +191,6 @@ std::map<std::string, std::string> folderFiles(const std::string& path) {
     return files;
 }
 
-std::vector<std::string> outputLines(const std::string& output) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        lines.push_back(output.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> linesAfter(const RunResult& run, const std::string& marker) {
     std::vector<std::string> lines = outputLines(run.output);
     for (size_t i = lines.size(); i > 0; --i) {

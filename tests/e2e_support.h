@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/console_lines.h"
 #include "testing/temp_folder.h"
 
 struct RunResult {
@@ -68,8 +69,6 @@ std::vector<std::string> listFolder(const std::string& path);
 // The bytes of every file in a folder by name, links followed; folders are left out. Taken
 // before and after a run, it shows that the run changed none of them.
 std::map<std::string, std::string> folderFiles(const std::string& path);
-// Splits console output into its lines (each ended by LF; the LF is not kept).
-std::vector<std::string> outputLines(const std::string& output);
 // The console lines after the last one equal to marker; all of them when none is.
 std::vector<std::string> linesAfter(const RunResult& run, const std::string& marker);
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "text/ascii.h"
+
 // The reading is defined through the x87 80-bit extended type with its 64-bit significand.
 static_assert(std::numeric_limits<long double>::digits == 64);
 
@@ -32,18 +34,10 @@ constexpr int64_t kExponentCap = 1000000;
 constexpr int64_t kOverflowExponent = 4933;
 constexpr int64_t kUnderflowExponent = -4952;
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-char lowerCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool isWord(std::string_view rest, std::string_view lowerWord) {
     if (rest.size() != lowerWord.size()) return false;
     for (size_t i = 0; i < rest.size(); ++i) {
-        if (lowerCase(rest[i]) != lowerWord[i]) return false;
+        if (toLowerAscii(rest[i]) != lowerWord[i]) return false;
     }
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
+
 namespace {
 
 // Field 300 is never filled: every number past the splitter's reach reads as empty there.
@@ -61,7 +63,7 @@ std::string readingName(std::string_view headerField) {
     std::string name;
     for (char c : headerField.substr(0, headerField.find('('))) {
         if (c == ' ') continue;
-        name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        name.push_back(toLowerAscii(c));
     }
     return name;
 }

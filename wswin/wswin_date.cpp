@@ -2,6 +2,7 @@
 #include "wswin/wswin_date.h"
 
 #include "io/clock.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ struct Time {
 
 // A time text alone stands on the first day of WSWin's calendar.
 constexpr Date kDateOfTimeAlone{1899, 12, 30};
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool isLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -101,8 +98,7 @@ bool readDate(std::string_view text, const CurrentDate& today, Date& date, bool&
 }
 
 bool isWord(std::string_view word, char first, char second) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    return word.size() == 2 && lower(word[0]) == first && lower(word[1]) == second;
+    return word.size() == 2 && toLowerAscii(word[0]) == first && toLowerAscii(word[1]) == second;
 }
 
 // Reads hour[:minute[:second[.millisecond]]] with blanks between the parts, and one AM or
@@ -192,11 +188,6 @@ bool readTime(std::string_view text, Time& time) {
     return true;
 }
 
-void appendTwoDigits(int value, char*& p) {
-    *p++ = static_cast<char>('0' + value / 10);
-    *p++ = static_cast<char>('0' + value % 10);
-}
-
 // readDate through the memo of the last date text.
 bool readRememberedDate(std::string_view text, const CurrentDate& today, WswinDateMemo& memo,
                         Date& date) {
@@ -249,15 +240,15 @@ void appendWswinDateTime(std::string_view text, const CurrentDate& today, WswinD
     }
     char buffer[16];
     char* p = buffer;
-    appendTwoDigits(date.day, p);
+    p = writeTwoDigits(date.day, p);
     *p++ = '.';
-    appendTwoDigits(date.month, p);
+    p = writeTwoDigits(date.month, p);
     *p++ = '.';
-    appendTwoDigits(date.year / 100, p);
-    appendTwoDigits(date.year % 100, p);
+    p = writeTwoDigits(date.year / 100, p);
+    p = writeTwoDigits(date.year % 100, p);
     *p++ = ';';
-    appendTwoDigits(time.hour, p);
+    p = writeTwoDigits(time.hour, p);
     *p++ = ':';
-    appendTwoDigits(time.minute, p);
+    p = writeTwoDigits(time.minute, p);
     out.append(buffer, p);
 }
