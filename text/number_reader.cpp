@@ -1,4 +1,4 @@
-// The number reader: syntax check, an exact one-operation fast path and a strtold slow path.
+// The number reader: the syntax check, then strtold on the significant digits.
 #include "text/number_reader.h"
 
 #include <charconv>
@@ -13,17 +13,6 @@
 static_assert(std::numeric_limits<long double>::digits == 64);
 
 namespace {
-
-// 10^0 to 10^27: each fits in a 64-bit significand (5^27 < 2^64), so each is exact.
-constexpr long double kExactPowersOfTen[] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
-};
-constexpr int kLargestExactPower = 27;
-
-// Up to 19 digits always fit in 64 bits, and so in the 64-bit significand.
-constexpr int kFastPathDigits = 19;
 
 // A decimal exponent beyond this in the text no longer changes whether the value overflows
 // or underflows (at most a few hundred digits stand beside it), so it is held saturated.
@@ -141,7 +130,6 @@ bool readNumber(std::string_view text, double& value) {
                                   text.substr(fractionBegin, fractionEnd - fractionBegin)};
     int64_t significantCount = 0;  // from the first non-zero digit to the last one
     int64_t trailingZeros = 0;     // zeros after the last non-zero digit
-    uint64_t significand = 0;      // the significant digits while there are at most 19
     for (std::string_view run : {mantissa.integer, mantissa.fraction}) {
         for (char c : run) {
             if (c == '0') {
@@ -149,27 +137,17 @@ bool readNumber(std::string_view text, double& value) {
                 continue;
             }
             significantCount += trailingZeros + 1;
-            if (significantCount <= kFastPathDigits) {
-                for (; trailingZeros > 0; --trailingZeros) significand *= 10;
-                significand = significand * 10 + static_cast<uint64_t>(c - '0');
-            }
             trailingZeros = 0;
         }
     }
 
+    // Readings reach the reader only on a miss of the value cache, so a faster path for
+    // short texts did not pay (PERFORMANCE.md): strtold rounds every text.
     long double reading = 0.0L;
     if (significantCount > 0) {
         const int64_t decimalExponent =
             exponent - static_cast<int64_t>(mantissa.fraction.size()) + trailingZeros;
-        if (significantCount <= kFastPathDigits && decimalExponent >= -kLargestExactPower &&
-            decimalExponent <= kLargestExactPower) {
-            // Both operands are exact, so one correctly rounded operation is the reading.
-            const long double exact = static_cast<long double>(significand);
-            reading = decimalExponent >= 0 ? exact * kExactPowersOfTen[decimalExponent]
-                                           : exact / kExactPowersOfTen[-decimalExponent];
-        } else {
-            reading = readExactly(mantissa, significantCount, decimalExponent);
-        }
+        reading = readExactly(mantissa, significantCount, decimalExponent);
     }
     if (negative) reading = -reading;
     value = static_cast<double>(reading);

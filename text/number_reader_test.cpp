@@ -130,8 +130,8 @@ TEST(NumberReader, RangeLimitsOfTheText) {
     }
 }
 
-// Random decimal texts, mostly inside the fast path (at most 19 significant digits and a
-// decimal exponent within 27), some beyond it: every reading equals strtold-then-double.
+// Random decimal texts, mostly short (at most 19 significant digits and a
+// decimal exponent within 27), some longer: every reading equals strtold-then-double.
 TEST(NumberReader, AgreesWithCorrectlyRoundedExtended) {
     std::mt19937_64 random(20240315);
     auto pick = [&](int low, int high) {

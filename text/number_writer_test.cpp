@@ -241,7 +241,8 @@ TEST(NumberWriter, AppendsToWhatIsThere) {
     EXPECT_EQ(out, "a;21.5;1000.00");
 }
 
-// The integer fast path against the exact expansion, over values of every size.
+// The digits against an independent reading of the exact expansion, over values of every
+// size.
 TEST(NumberWriter, DigitsAgreeWithExactExpansionForDoubles) {
     std::mt19937_64 random(7);
     for (int round = 0; round < 200000; ++round) {
