@@ -88,5 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string again;
     appendWswinDateTime(field, today, again);
     FUZZ_REQUIRE(again == first.substr(4), escapedBytes(field));
+
+    // Through a memo kept across inputs, and so across current dates, as in a run: the
+    // same as reading afresh.
+    static WswinDateMemo memo;
+    for (int time = 0; time < 2; ++time) {
+        std::string remembered;
+        appendWswinDateTime(field, today, memo, remembered);
+        FUZZ_REQUIRE(remembered == again, escapedBytes(field));
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The time key of a line, and the comparison of two keys, on the per-line path.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // The line up to and including its first ","; empty when it has none. Any length.
@@ -9,8 +11,32 @@ inline std::string_view timeKeyOf(std::string_view line) {
     return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);
 }
 
-// True when both keys hold the same bytes. Keys are compared for equality only, never
-// ordered: a side file joins a line only on exactly the same time text.
+// True when both keys hold the same bytes; keys are compared for equality only. Keys such
+// as "2021/05/01 00:05," are 8 to 32 bytes long: two overlapping word compares decide them
+// without a library call (ten compares a merged line; PERFORMANCE.md).
 inline bool sameTimeKey(std::string_view a, std::string_view b) {
-    return a == b;
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8 && n <= 16) {
+        uint64_t p0, q0, p1, q1;
+        std::memcpy(&p0, p, 8);
+        std::memcpy(&q0, q, 8);
+        std::memcpy(&p1, p + n - 8, 8);
+        std::memcpy(&q1, q + n - 8, 8);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    if (n > 16 && n <= 32) {
+        uint64_t x = 0;
+        for (size_t at : {size_t{0}, size_t{8}, n - 16, n - 8}) {
+            uint64_t pw, qw;
+            std::memcpy(&pw, p + at, 8);
+            std::memcpy(&qw, q + at, 8);
+            x |= pw ^ qw;
+        }
+        return x == 0;
+    }
+    // The key of a line without a comma has no bytes at all, not even an address.
+    return n == 0 || std::memcmp(p, q, n) == 0;
 }

@@ -17,7 +17,7 @@ TEST(TimeKey, UpToAndIncludingTheFirstComma) {
 }
 
 TEST(TimeKey, ComparisonFindsADifferenceAtEveryPosition) {
-    // Keys of every length up to 40, with one byte changed at
+    // Every length that the word compares cover, and beyond, with one byte changed at
     // each position in turn.
     for (size_t length = 0; length <= 40; ++length) {
         std::string a(length, 'a');

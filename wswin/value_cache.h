@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "io/byte_blocks.h"
 #include "wswin/value_conversion.h"
 
 // A direct-mapped table of (unit, value text) -> WSWin text, for one setting of `empty`.
@@ -17,7 +16,6 @@
 struct WswinValueCache {
     static constexpr size_t kEntries = 16384;
     static constexpr size_t kMaxText = 16;  // two words, read past a shorter text
-    static_assert(kMaxText <= kReadablePast);
     static constexpr size_t kMaxResult = 40;
     // The text is held as its bytes in two words, zero beyond its length, so that it is
     // hashed and compared without a byte loop; one entry fills one cache line.
@@ -45,6 +43,6 @@ char* writeRememberedConversion(WswinValueCache& cache, WswinUnit unit, std::str
 inline char* writeCachedWswinValue(WswinValueCache& cache, WswinUnit unit,
                                    std::string_view valueText, bool empty, char* out) {
     // A value without a unit is cheaper to pass through than to look up.
-    if (unit == WswinUnit::none) return writePassedThroughValue(valueText, empty, out);
+    if (unit == WswinUnit::none) return writePaddedPassedThroughValue(valueText, empty, out);
     return writeRememberedConversion(cache, unit, valueText, empty, out);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/byte_blocks.h"
+
 // The units that a column name can carry, in the order their markers are searched.
 enum class WswinUnit {
     none,  // no known marker: the value text is passed through
@@ -97,6 +99,24 @@ inline constexpr size_t kMaxWswinValueText = 512;
 // Writes the WSWin text of a value without a unit to out and returns its end: the text
 // with every "." turned into "," (and every "--" removed with `empty`).
 char* writePassedThroughValue(std::string_view text, bool empty, char* out);
+
+// The same as writePassedThroughValue, for a text that stays readable, and an out with
+// room, for kReadablePast bytes past the text (io/byte_blocks.h). A text of up to 16 bytes,
+// which is nearly every value, is changed as one block (most values of a metric row pass
+// through; PERFORMANCE.md).
+inline char* writePaddedPassedThroughValue(std::string_view text, bool empty, char* out) {
+    const size_t n = text.size();
+    if (n == 0) return out;  // a field beyond the end of a short line has no address
+    if (n <= kBlockBytes) {
+        const ByteBlock block = replaceBytes(loadBlock(text.data()), '.', ',');
+        const uint32_t dashes = empty ? bytesEqual(block, '-') & ((1u << n) - 1) : 0;
+        if ((dashes & (dashes >> 1)) == 0) {  // no "--" to remove
+            storeBlock(out, block);
+            return out + n;
+        }
+    }
+    return writePassedThroughValue(text, empty, out);
+}
 
 // Appends the WSWin text of one value: without a unit the value text itself; otherwise
 // the reading converted and written with the unit's decimals, or the empty marker "--"

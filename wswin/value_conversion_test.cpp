@@ -206,6 +206,18 @@ TEST(ValueConversion, PassedThroughValueFollowsTheByteRules) {
             writePassedThroughValue(std::string_view(text.data(), length), empty, out.data());
         ASSERT_EQ(std::string_view(out.data(), static_cast<size_t>(end - out.data())), expected)
             << "text '" << std::string_view(text.data(), length) << "' empty " << empty;
+
+        // The padded writer reads and writes a block beyond: what stands there must not
+        // change the result.
+        for (size_t p = 0; p < kReadablePast; ++p) {
+            text.push_back(bytes[random.next() % std::size(bytes)]);
+        }
+        std::vector<char> paddedOut(std::max(length, kReadablePast));
+        end = writePaddedPassedThroughValue(std::string_view(text.data(), length), empty,
+                                            paddedOut.data());
+        ASSERT_EQ(std::string_view(paddedOut.data(), static_cast<size_t>(end - paddedOut.data())),
+                  expected)
+            << "padded text '" << std::string_view(text.data(), length) << "' empty " << empty;
     }
 }
 

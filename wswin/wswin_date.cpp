@@ -29,7 +29,8 @@ int daysInMonth(int year, int month) {
     return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-CurrentDate currentDate(const CurrentDate& today) {
+CurrentDate currentDate(const CurrentDate& today, bool& usedToday) {
+    usedToday = true;
     if (today.fixed) return today;
     const LocalDateTime now = readLocalClock();
     return CurrentDate{true, now.year, now.month, now.day};
@@ -47,7 +48,8 @@ bool isDateSeparator(char c) {
 }
 
 // Reads up to three numbers separated by "/" or "-": year/month/day, month/day or day.
-bool readDate(std::string_view text, const CurrentDate& today, Date& date) {
+// usedToday is set when the result depends on the current date.
+bool readDate(std::string_view text, const CurrentDate& today, Date& date, bool& usedToday) {
     size_t end = text.size();
     while (end > 0 && isTrailingFiller(text[end - 1])) --end;
     if (end == 0) return false;
@@ -82,12 +84,12 @@ bool readDate(std::string_view text, const CurrentDate& today, Date& date) {
         date = Date{numbers[0], numbers[1], numbers[2]};
         if (date.year < 100 && digitCounts[0] <= 2) {
             // The century window: the fifty years before and after the current year.
-            const int windowStart = currentDate(today).year - 50;
+            const int windowStart = currentDate(today, usedToday).year - 50;
             date.year += windowStart / 100 * 100;
             if (date.year < windowStart) date.year += 100;
         }
     } else {
-        const CurrentDate now = currentDate(today);
+        const CurrentDate now = currentDate(today, usedToday);
         date = count == 2 ? Date{now.year, numbers[0], numbers[1]}
                           : Date{now.year, now.month, numbers[0]};
     }
@@ -102,6 +104,16 @@ bool isWord(std::string_view word, char first, char second) {
 // Reads hour[:minute[:second[.millisecond]]] with blanks between the parts, and one AM or
 // PM either before the hour or after the last number.
 bool readTime(std::string_view text, Time& time) {
+    // The form a station writes, "HH:MM", is read at once; it gives what the steps below
+    // give (PERFORMANCE.md).
+    if (text.size() == 5 && isDigit(text[0]) && isDigit(text[1]) && text[2] == ':' &&
+        isDigit(text[3]) && isDigit(text[4])) {
+        const int hour = (text[0] - '0') * 10 + (text[1] - '0');
+        const int minute = (text[3] - '0') * 10 + (text[4] - '0');
+        if (hour > 23 || minute > 59) return false;
+        time = Time{hour, minute};
+        return true;
+    }
     enum class Last { start, number, colon, point, wordBeforeHour, wordAfterNumbers };
     Last last = Last::start;
     int numbers[4] = {};
@@ -176,15 +188,41 @@ bool readTime(std::string_view text, Time& time) {
     return true;
 }
 
+// readDate through the memo of the last date text.
+bool readRememberedDate(std::string_view text, const CurrentDate& today, WswinDateMemo& memo,
+                        Date& date) {
+    if (memo.valid && text == memo.text) {
+        date = Date{memo.year, memo.month, memo.day};
+        return memo.readable;
+    }
+    bool usedToday = false;
+    const bool readable = readDate(text, today, date, usedToday);
+    memo.valid = !usedToday;
+    if (memo.valid) {
+        memo.text.assign(text);
+        memo.readable = readable;
+        memo.year = date.year;
+        memo.month = date.month;
+        memo.day = date.day;
+    }
+    return readable;
+}
+
 }  // namespace
 
 void appendWswinDateTime(std::string_view text, const CurrentDate& today, std::string& out) {
+    WswinDateMemo memo;
+    appendWswinDateTime(text, today, memo, out);
+}
+
+void appendWswinDateTime(std::string_view text, const CurrentDate& today, WswinDateMemo& memo,
+                         std::string& out) {
     Date date;
     Time time;
     bool readable;
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos) {
-        readable = readDate(text, today, date);
+        readable = readRememberedDate(text, today, memo, date);
     } else {
         // The blank nearest before the first ":" splits the date from the time.
         const size_t blank = text.rfind(' ', colon);
@@ -192,7 +230,7 @@ void appendWswinDateTime(std::string_view text, const CurrentDate& today, std::s
             date = kDateOfTimeAlone;
             readable = readTime(text, time);
         } else {
-            readable = readDate(text.substr(0, blank), today, date) &&
+            readable = readRememberedDate(text.substr(0, blank), today, memo, date) &&
                        readTime(text.substr(blank + 1), time);
         }
     }

@@ -166,6 +166,37 @@ TEST(WswinDate, EveryTwoByTwoDigitTimeReadsAsWithATrailingBlank) {
     }
 }
 
+TEST(WswinDate, RememberedDatesGiveWhatReadingGives) {
+    // One memo across texts and current dates: a date that is read against the current
+    // date must be read again when that date changes.
+    const std::vector<std::string> texts = {"2023/01/05 10:20",
+                                            "2023/01/05 10:25",
+                                            "2023/01/05",
+                                            "2023/01/06 00:00",
+                                            "23/01/05 10:20",
+                                            "01/05 10:20",
+                                            "5 10:20",
+                                            "2023/02/30 10:20",
+                                            "29/02 10:20",
+                                            "29/02 10:25",
+                                            "x 10:20",
+                                            "10:20",
+                                            "",
+                                            "2023/01/05 25:00"};
+    const CurrentDate todays[] = {
+        kMarch2025, {true, 2080, 3, 7}, {true, 2024, 2, 1}, {true, 2023, 2, 1}};
+    WswinDateMemo memo;
+    for (const std::string& text : texts) {
+        for (const CurrentDate& today : todays) {
+            for (int pass = 0; pass < 2; ++pass) {
+                std::string out;
+                appendWswinDateTime(text, today, memo, out);
+                EXPECT_EQ(out, dateTime(text, today)) << "[" << text << "] in " << today.year;
+            }
+        }
+    }
+}
+
 TEST(WswinDate, ReadsTheClockWhenNotFixed) {
     const LocalDateTime before = readLocalClock();
     const std::string result = dateTime("1/1 10:20", CurrentDate{});

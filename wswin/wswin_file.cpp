@@ -21,16 +21,16 @@ void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTab
 void writeWswinRow(WswinWriter& writer, std::string_view line) {
     splitFields(writer.dataFields, ',', line);
     writer.dateTime.clear();
-    appendWswinDateTime(fieldAt(writer.dataFields, 1), writer.today, writer.dateTime);
+    appendWswinDateTime(fieldAt(writer.dataFields, 1), writer.today, writer.dateMemo,
+                        writer.dateTime);
     // The row is written straight into the file's buffer, with room for its longest form.
     char* const row = lineSpace(
         writer.file, writer.dateTime.size() + kWswinColumns.size() * (1 + kMaxWswinValueText));
     char* end = row;
     std::memcpy(end, writer.dateTime.data(), writer.dateTime.size());
     end += writer.dateTime.size();
-    // Fields stay readable past their end (the cache reads a text as two words), and each
-    // value has room for a whole remembered result.
-    static_assert(kMaxWswinValueText >= WswinValueCache::kMaxResult);
+    // Fields stay readable past their end, and each value has room for more than that.
+    static_assert(kMaxWswinValueText >= kReadablePast);
     for (size_t column = 0; column < kWswinColumns.size(); ++column) {
         *end++ = ';';
         end = writeCachedWswinValue(writer.convertedValues, writer.units[column],

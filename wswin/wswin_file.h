@@ -20,6 +20,7 @@ struct WswinWriter {
     std::array<WswinUnit, 35> units{};  // the unit of each value column, fixed by the header
     WswinValueCache convertedValues;    // converted readings, remembered by unit and text
     CurrentDate today;                  // unfixed: the clock is read when a date text needs it
+    WswinDateMemo dateMemo;             // the last date read
     std::string dateTime;               // reused for the date and time of every row
     FieldTable dataFields;              // the current merged data line; its count is reported
 };
