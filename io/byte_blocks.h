@@ -45,10 +45,11 @@ inline uint32_t bytesEqualEither(ByteBlock block, char first, char second) {
                                        _mm_cmpeq_epi8(block, _mm_set1_epi8(second)))));
 }
 
-// The block with every byte from turned into to.
+// The block with every byte from turned into to: the difference is taken off where the
+// byte is from.
 inline ByteBlock replaceBytes(ByteBlock block, char from, char to) {
     const __m128i hit = _mm_cmpeq_epi8(block, _mm_set1_epi8(from));
-    return _mm_or_si128(_mm_andnot_si128(hit, block), _mm_and_si128(hit, _mm_set1_epi8(to)));
+    return _mm_sub_epi8(block, _mm_and_si128(hit, _mm_set1_epi8(static_cast<char>(from - to))));
 }
 
 #else

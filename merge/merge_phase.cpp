@@ -62,6 +62,21 @@ void openSideFiles(const RunSettings& settings, MergeFiles& files) {
     }
 }
 
+// The debug lines of a time-key mismatch, built out of line so that the per-line steps
+// stay small enough to be inlined into the merge loop.
+void printChannelMismatch(uint64_t defaultLineNumber, std::string_view defaultKey,
+                          const ChannelRecord& channel, std::string_view channelKey) {
+    printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
+                   std::string(defaultKey) + "* --> " + std::string(channel.fileName) + ":" +
+                   std::to_string(channel.lineCounter) + " *" + std::string(channelKey) + "*");
+}
+
+void printSideMismatch(uint64_t defaultLineNumber, std::string_view defaultKey,
+                       std::string_view sideKey) {
+    printDebugLine(std::to_string(defaultLineNumber) + " *" + std::string(defaultKey) + "* --> *" +
+                   std::string(sideKey) + "*");
+}
+
 // The section of one channel for a data line: the values part of its line when that line
 // carries the default key, otherwise the fill.
 std::string_view channelSection(bool debug, uint64_t& errors, ChannelRecord& channel,
@@ -79,11 +94,7 @@ std::string_view channelSection(bool debug, uint64_t& errors, ChannelRecord& cha
         channel.pending = false;
         return channel.currentLine.substr(channelKey.size() - 1);
     }
-    if (debug) {
-        printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
-                       std::string(defaultKey) + "* --> " + std::string(channel.fileName) + ":" +
-                       std::to_string(channel.lineCounter) + " *" + std::string(channelKey) + "*");
-    }
+    if (debug) printChannelMismatch(defaultLineNumber, defaultKey, channel, channelKey);
     ++errors;
     channel.pending = true;
     return fill;
@@ -102,10 +113,7 @@ std::string_view sideSection(bool debug, uint64_t& errors, SideFile& side,
         // The values part: from the first comma on, or the whole line without one.
         return sideKey.empty() ? side.currentLine : side.currentLine.substr(sideKey.size() - 1);
     }
-    if (debug) {
-        printDebugLine(std::to_string(defaultLineNumber) + " *" + std::string(defaultKey) +
-                       "* --> *" + std::string(sideKey) + "*");
-    }
+    if (debug) printSideMismatch(defaultLineNumber, defaultKey, sideKey);
     ++errors;
     side.pending = true;
     return fill;

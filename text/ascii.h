@@ -14,10 +14,9 @@ inline constexpr char toUpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Writes the last two decimal digits of number (0 or more), with a leading zero, and
-// returns the end.
+// Writes number (0 to 99) as two decimal digits, with a leading zero, and returns the end.
 inline char* writeTwoDigits(int number, char* out) {
-    out[0] = static_cast<char>('0' + number / 10 % 10);
+    out[0] = static_cast<char>('0' + number / 10);
     out[1] = static_cast<char>('0' + number % 10);
     return out + 2;
 }

@@ -5,8 +5,18 @@
 #include <cstring>
 #include <string_view>
 
-// The line up to and including its first ","; empty when it has none. Any length.
+#include "io/byte_blocks.h"
+
+// The line up to and including its first ","; empty when it has none. Any length. A line
+// that stays readable for kReadablePast bytes past its end may take the block path.
 inline std::string_view timeKeyOf(std::string_view line) {
+    // Station times take the first 17 bytes, so the comma nearly always stands in the
+    // first 32: two block compares find it there without a library call (eleven keys a
+    // merged line; PERFORMANCE.md).
+    if (line.size() >= 32) {
+        const uint32_t mask = bytesEqual32(line.data(), ',');
+        if (mask != 0) return line.substr(0, static_cast<size_t>(__builtin_ctz(mask)) + 1);
+    }
     const size_t comma = line.find(',');
     return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);
 }
