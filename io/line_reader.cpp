@@ -20,7 +20,8 @@ std::unique_ptr<char[]> newBuffer(size_t capacity) {
     return std::unique_ptr<char[]>(new char[capacity + kReadablePast]);
 }
 
-// Finds the line ends in base[from, to), at most LineReader::kBatchLines of them, and
+// Finds the line ends in base[from, to), 32 bytes at a time by block compares (a byte
+// loop doubles the run time; PERFORMANCE.md), at most LineReader::kBatchLines of them, and
 // returns their count: every CR or LF, except an LF right after a CR (the two end one
 // line). A CR as the last byte is left for later, since only the next byte tells whether
 // an LF belongs to it. base must be readable for a block beyond to.

@@ -19,7 +19,8 @@ struct LineReader {
     size_t dataEnd = 0;       // end of the bytes read into the buffer
     bool endOfInput = false;  // the file has no more bytes to read
     // The line ends found ahead in the buffer by one scan (each the position of the CR or
-    // LF that ends a line), handed out one by one: most lines cost no call at all.
+    // LF that ends a line), handed out one by one: most lines cost no call at all (+1 to
+    // +5 % run time without it; PERFORMANCE.md).
     static constexpr size_t kBatchLines = 512;
     std::array<size_t, kBatchLines> lineEnds;
     size_t nextLineEnd = 0;

@@ -181,7 +181,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const std::vector<Gathere
         // The line is put together in the merged file's buffer and changed there. With
         // the empty-marker rule, gathered lines and fills hold no marker any more, so the
         // line is only copied once more when one stands in it after all (a group file left
-        // by an earlier run, or two pieces that meet in a "--").
+        // by an earlier run, or two pieces that meet in a "--"; PERFORMANCE.md).
         char* merged = lineSpace(files.merged, size + kReadablePast);
         copyPieces(pieces, merged);
         if (settings.empty && containsEmptyMarker(merged, size)) {

@@ -17,7 +17,7 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
 
     // Every separator is counted; the places of the first 299 are kept, which bound the
     // first 299 fields. While a whole block of separators still fits, they are kept
-    // without asking.
+    // without asking. Blocks of 16 bytes save 6 % of a -wswin run (PERFORMANCE.md).
     size_t* const places = table.separators.data();  // places[n]: after field n
     size_t separators = 0;
     for (size_t scan = 0; scan < size; scan += kBlockBytes) {

@@ -53,6 +53,9 @@ size_t copyWithoutEmptyMarkersByteWise(const char* in, size_t size, char* out) {
     return k;
 }
 
+// The empty-marker rule and the Excel form work on 16-byte blocks: a byte loop makes a
+// -wswin -csv -empty run 20 % slower (PERFORMANCE.md).
+
 // One step of the block-wise empty-marker rule at in[i], for a text of `size` bytes: moves
 // i past the sixteen bytes there (or seventeen, when the last marker reaches into the next
 // block) and k past the bytes written for them, counting bytes beyond the text as kept.

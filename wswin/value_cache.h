@@ -1,6 +1,6 @@
 // Remembers the WSWin texts of converted readings: a station writes the same few hundred
 // value texts per column again and again, and converting one costs far more than looking
-// it up.
+// it up (a -wswin run takes 1.4 to 3 times as long without it; PERFORMANCE.md).
 #pragma once
 
 #include <array>
