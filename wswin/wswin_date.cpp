@@ -104,6 +104,17 @@ bool isWord(std::string_view word, char first, char second) {
 // Reads hour[:minute[:second[.millisecond]]] with blanks between the parts, and one AM or
 // PM either before the hour or after the last number.
 bool readTime(std::string_view text, Time& time) {
+    // The form a station writes, "HH:MM", is read at once; it gives what the steps below
+    // give. With the date read once per date text, it makes the date and time of a row
+    // cheap (PERFORMANCE.md).
+    if (text.size() == 5 && isDigit(text[0]) && isDigit(text[1]) && text[2] == ':' &&
+        isDigit(text[3]) && isDigit(text[4])) {
+        const int hour = (text[0] - '0') * 10 + (text[1] - '0');
+        const int minute = (text[3] - '0') * 10 + (text[4] - '0');
+        if (hour > 23 || minute > 59) return false;
+        time = Time{hour, minute};
+        return true;
+    }
     enum class Last { start, number, colon, point, wordBeforeHour, wordAfterNumbers };
     Last last = Last::start;
     int numbers[4] = {};
