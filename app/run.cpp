@@ -23,7 +23,7 @@ void gatherAndMerge(const RunSettings& settings) {
     // A missing or mistyped input folder would look like an empty one, and the run would
     // merge the group files of an earlier run as if they were new.
     if (!canListFolder(settings.indir)) throw cannotOpenFolder(settings.indir);
-    const std::vector<GatheredFile> gathered = gatherAllGroups(settings);
+    const std::vector<FileIdentity> gathered = gatherAllGroups(settings);
 
     const MergeCounts counts = runMergePhase(settings, gathered);
 

@@ -1,11 +1,10 @@
 // Group concatenation of the station files of each input group.
 #include "gather/group_concatenation.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,22 +47,23 @@ void printDroppedLine(std::string& text, std::string_view fileName, int64_t line
     printDebugLine(text);
 }
 
-// The path as opened and the file behind the open descriptor: a link or another
-// spelling of the path leads to the same device and inode.
-GatheredFile identityOf(const LineReader& station) {
-    struct stat status;
-    if (::fstat(station.fd, &status) != 0) throw ioFailure("read", station.path, errno);
-    return GatheredFile{station.path, status.st_dev, status.st_ino};
+// The path as opened and the file behind the open descriptor.
+FileIdentity identityOf(const LineReader& station) {
+    FileIdentity identity;
+    if (!identityOfOpenFile(station.fd, station.path, identity)) {
+        throw ioFailure("read", station.path, errno);
+    }
+    return identity;
 }
 
 }  // namespace
 
-std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
+std::vector<FileIdentity> concatenateGroup(const RunSettings& settings,
                                            std::string_view searchPattern,
                                            std::string_view groupFilePath) {
     const std::string_view directoryPart = directoryPartOf(searchPattern);
     const std::vector<std::string> fileNames = listMatchingFiles(searchPattern);
-    std::vector<GatheredFile> gathered;
+    std::vector<FileIdentity> gathered;
     GroupCounts counts;
     LineReader station;
     GroupFile groupFile;
@@ -121,8 +121,8 @@ std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
     return gathered;
 }
 
-std::vector<GatheredFile> gatherAllGroups(const RunSettings& settings) {
-    std::vector<GatheredFile> gathered;
+std::vector<FileIdentity> gatherAllGroups(const RunSettings& settings) {
+    std::vector<FileIdentity> gathered;
     std::string searchPattern;
     std::string groupFilePath;
     for (const InputGroup& group : kInputGroups) {
@@ -130,9 +130,9 @@ std::vector<GatheredFile> gatherAllGroups(const RunSettings& settings) {
         searchPattern.append(group.namePattern);
         groupFilePath.assign(settings.outdir);
         groupFilePath.append(group.groupFileName);
-        for (GatheredFile& file : concatenateGroup(settings, searchPattern, groupFilePath)) {
-            gathered.push_back(std::move(file));
-        }
+        std::vector<FileIdentity> opened = concatenateGroup(settings, searchPattern, groupFilePath);
+        gathered.insert(gathered.end(), std::make_move_iterator(opened.begin()),
+                        std::make_move_iterator(opened.end()));
     }
     return gathered;
 }

@@ -1,13 +1,12 @@
 // The gathering phase: the station files of each input group into one group file.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/file_identity.h"
 #include "io/run_settings.h"
 
 // One input group: the name pattern of its station files and the name of its group file.
@@ -32,14 +31,6 @@ inline constexpr std::array<InputGroup, 11> kInputGroups = {{
     {"2?????Sensor1-?.CSV", "special1.csv"},
 }};
 
-// A station file that the gathering opened: its path as opened, and the device and inode
-// of the file behind it, so that no output of the run is created over it.
-struct GatheredFile {
-    std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
 // Concatenates the station files that match searchPattern, in name order, into the
 // group file: the first header line once, then every data line whose time key differs
 // from that of the line last written from the same station file (with every "--"
@@ -49,11 +40,12 @@ struct GatheredFile {
 // opened throws the RunFailure of exit code 2, a group file that cannot be created or put
 // in place that of exit code 5; either way the earlier group file stays as it was. When no
 // station file has a line, no group file is created or changed. Returns every station
-// file it opened, also those without a line.
-std::vector<GatheredFile> concatenateGroup(const RunSettings& settings,
+// file it opened, also those without a line, so that no output of the run is created
+// over one of them.
+std::vector<FileIdentity> concatenateGroup(const RunSettings& settings,
                                            std::string_view searchPattern,
                                            std::string_view groupFilePath);
 
 // Concatenates all eleven input groups, in their fixed order, from indir to outdir, and
 // returns the station files of all of them.
-std::vector<GatheredFile> gatherAllGroups(const RunSettings& settings);
+std::vector<FileIdentity> gatherAllGroups(const RunSettings& settings);

@@ -143,7 +143,7 @@ void closeMergeFiles(MergeFiles& files) {
 
 }  // namespace
 
-MergeCounts runMergePhase(const RunSettings& settings, const std::vector<GatheredFile>& gathered) {
+MergeCounts runMergePhase(const RunSettings& settings, const std::vector<FileIdentity>& gathered) {
     MergeFiles files;
     MergeCounts counts;
     const std::string defaultPath = groupFilePath(settings, kDefaultGroup);

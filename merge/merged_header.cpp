@@ -71,11 +71,11 @@ std::string buildSpecial1Part(std::string_view indir) {
 }
 
 MergedHeader buildMergedHeader(const RunSettings& settings,
-                               const std::vector<GatheredFile>& gathered, MergeFiles& files,
+                               const std::vector<FileIdentity>& gathered, MergeFiles& files,
                                std::string_view firstLine) {
     const std::string mergedPath = settings.outdir + settings.mergedName;
-    if (isGroupFileName(settings.mergedName) || namesGatheredFile(mergedPath, gathered) ||
-        namesOpenInput(mergedPath, files) || !createLineWriter(files.merged, mergedPath)) {
+    if (isGroupFileName(settings.mergedName) || namesFileTheRunReads(mergedPath, gathered, files) ||
+        !createLineWriter(files.merged, mergedPath)) {
         throw cannotWriteFile(mergedPath);
     }
 
@@ -94,7 +94,7 @@ MergedHeader buildMergedHeader(const RunSettings& settings,
     if (settings.empty) removeEmptyMarkers(header);
     if (settings.wswin) {
         const std::string wswinPath = settings.outdir + settings.wswinName;
-        if (namesGatheredFile(wswinPath, gathered) || namesOpenInput(wswinPath, files)) {
+        if (namesFileTheRunReads(wswinPath, gathered, files)) {
             throw cannotWriteFile(wswinPath);
         }
         const MergedLayout layout{1 + std::count(firstLine.begin(), firstLine.end(), ','),

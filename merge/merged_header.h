@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gather/group_concatenation.h"
+#include "io/file_identity.h"
 #include "io/run_settings.h"
 #include "merge/merge_files.h"
 #include "text/field_splitter.h"
@@ -65,5 +65,5 @@ struct MergedHeader {
 // file's name (the merged file), and over a gathered station file or a file that the
 // merge reads.
 MergedHeader buildMergedHeader(const RunSettings& settings,
-                               const std::vector<GatheredFile>& gathered, MergeFiles& files,
+                               const std::vector<FileIdentity>& gathered, MergeFiles& files,
                                std::string_view firstLine);

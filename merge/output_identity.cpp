@@ -3,41 +3,35 @@
 
 #include <sys/stat.h>
 
+#include "gather/group_concatenation.h"
 #include "merge/merge_files.h"
 
 namespace {
 
-bool isSameFile(const std::string& path, const struct stat& target, int fd,
-                const std::string& openedPath) {
-    if (fd < 0) return false;
-    if (path == openedPath) return true;
-    struct stat opened;
-    return ::fstat(fd, &opened) == 0 && opened.st_dev == target.st_dev &&
-           opened.st_ino == target.st_ino;
+// The files that the merge holds open, as they stand now.
+std::vector<FileIdentity> openFiles(const MergeFiles& files) {
+    std::vector<FileIdentity> open;
+    auto add = [&](int fd, const std::string& path) {
+        FileIdentity identity;
+        if (fd >= 0 && identityOfOpenFile(fd, path, identity)) open.push_back(identity);
+    };
+    add(files.defaultReader.fd, files.defaultReader.path);
+    for (const ChannelRecord& channel : files.channels) add(channel.reader.fd, channel.reader.path);
+    add(files.special.reader.fd, files.special.reader.path);
+    add(files.special1.reader.fd, files.special1.reader.path);
+    add(files.merged.fd, files.merged.path);
+    return open;
 }
 
 }  // namespace
 
-bool namesOpenInput(const std::string& path, const MergeFiles& files) {
+bool namesFileTheRunReads(const std::string& path, const std::vector<FileIdentity>& gathered,
+                          const MergeFiles& files) {
+    if (namesOneOf(path, gathered)) return true;
+    // A path that names nothing yet cannot be a file the merge holds open.
     struct stat target;
-    if (::stat(path.c_str(), &target) != 0) return false;  // a new file cannot be open
-    if (isSameFile(path, target, files.defaultReader.fd, files.defaultReader.path)) return true;
-    for (const ChannelRecord& channel : files.channels) {
-        if (isSameFile(path, target, channel.reader.fd, channel.reader.path)) return true;
-    }
-    return isSameFile(path, target, files.special.reader.fd, files.special.reader.path) ||
-           isSameFile(path, target, files.special1.reader.fd, files.special1.reader.path) ||
-           isSameFile(path, target, files.merged.fd, files.merged.path);
-}
-
-bool namesGatheredFile(const std::string& path, const std::vector<GatheredFile>& gathered) {
-    struct stat target;
-    const bool exists = ::stat(path.c_str(), &target) == 0;
-    for (const GatheredFile& file : gathered) {
-        if (path == file.path) return true;
-        if (exists && target.st_dev == file.device && target.st_ino == file.inode) return true;
-    }
-    return false;
+    if (::stat(path.c_str(), &target) != 0) return false;
+    return namesOneOf(path, openFiles(files));
 }
 
 bool isGroupFileName(std::string_view name) {
