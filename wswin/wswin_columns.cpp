@@ -2,6 +2,7 @@
 #include "wswin/wswin_columns.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "text/ascii.h"
 
@@ -41,7 +42,10 @@ int64_t searchedFields(MergedPart part, const MergedLayout& layout) {
     return 0;
 }
 
-int64_t findField(const FieldTable& header, const MergedLayout& layout, const WswinColumn& column) {
+// names[k] is the reading name of header field k, for k up to 300 (0 and 300 stay empty).
+using HeaderNames = std::vector<std::string>;
+
+int64_t findField(const HeaderNames& names, const MergedLayout& layout, const WswinColumn& column) {
     const int64_t before = fieldBeforePart(column.part, layout);
     const int64_t first = column.part == MergedPart::defaultPart ? 2 : 1;
     // Fields past the splitter's 299 have no name to match.
@@ -49,7 +53,7 @@ int64_t findField(const FieldTable& header, const MergedLayout& layout, const Ws
     if (!column.name.empty()) {
         const std::string wanted = readingName(column.name);
         for (int64_t place = first; place <= last; ++place) {
-            if (readingName(fieldAt(header, static_cast<int>(before + place))) == wanted) {
+            if (names[static_cast<size_t>(before + place)] == wanted) {
                 return before + place;
             }
         }
@@ -69,10 +73,15 @@ std::string readingName(std::string_view headerField) {
 }
 
 std::array<int, 35> findWswinValueFields(const FieldTable& header, const MergedLayout& layout) {
+    // Each header field's name is made once, not once for every column that looks at it.
+    HeaderNames names(kPastTheFields + 1);
+    for (int k = 1; k <= header.count; ++k) {
+        names[static_cast<size_t>(k)] = readingName(fieldAt(header, k));
+    }
     std::array<int, 35> fields{};
     for (size_t column = 0; column < kWswinColumns.size(); ++column) {
         fields[column] = static_cast<int>(
-            std::min(findField(header, layout, kWswinColumns[column]), kPastTheFields));
+            std::min(findField(names, layout, kWswinColumns[column]), kPastTheFields));
     }
     return fields;
 }
