@@ -11,14 +11,6 @@
 
 namespace {
 
-// The descriptor that holds the lock; the end of the process releases it. One run in a
-// process at a time: a process that runs again (a test, a fuzz target) lets the lock of
-// its previous run go first, or it would wait for itself.
-int& lockDescriptor() {
-    static int fd = -1;
-    return fd;
-}
-
 bool lockFolder(int fd, int operation) {
     for (;;) {
         if (::flock(fd, operation) == 0) return true;
@@ -28,16 +20,15 @@ bool lockFolder(int fd, int operation) {
 
 }  // namespace
 
-void lockOutputFolder(const std::string& outdir) {
-    int& held = lockDescriptor();
-    if (held >= 0) {
-        ::close(held);
-        held = -1;
-    }
+OutputFolderLock::~OutputFolderLock() {
+    if (fd >= 0) ::close(fd);  // closing the folder lets the lock go
+}
+
+void lockOutputFolder(OutputFolderLock& lock, const std::string& outdir) {
     const int fd =
         ::open(outdir.empty() ? "." : outdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    held = fd;
+    lock.fd = fd;
     if (lockFolder(fd, LOCK_EX | LOCK_NB)) return;
     // Any other failure (a file system without locks) leaves the run unlocked, as before.
     if (errno != EWOULDBLOCK) return;

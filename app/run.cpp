@@ -18,7 +18,8 @@ void gatherAndMerge(const RunSettings& settings) {
     createOutputDirectory(settings.outdir);
     printLine(gatheringLine(settings));
     printLine(optionsLine(settings));
-    lockOutputFolder(settings.outdir);
+    OutputFolderLock lock;  // held to the end of the run
+    lockOutputFolder(lock, settings.outdir);
     printLine("copy all files together");
     // A missing or mistyped input folder would look like an empty one, and the run would
     // merge the group files of an earlier run as if they were new.
