@@ -111,9 +111,8 @@ RunResult runExecutable(const std::string& executable, const std::vector<std::st
 }
 
 RunResult runProgram(const std::vector<std::string>& arguments, const std::string& workingDir) {
-    RunResult result = runExecutable(STRATALOOM_BINARY, arguments, workingDir);
-    EXPECT_EQ(result.errors, "") << "the program wrote to standard error";
-    return result;
+    StartedRun run = startProgram(arguments, workingDir);
+    return finishProgram(run);
 }
 
 StartedRun startProgram(const std::vector<std::string>& arguments, const std::string& workingDir,
