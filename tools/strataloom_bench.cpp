@@ -1,8 +1,8 @@
 // Benchmark: whole strataloom runs against a byte-copy baseline on generated SD-card folders.
 //
-// Every figure is a median of several runs, and the runs of all contenders alternate, so
-// that a busy neighbour on the machine slows all of them alike; ratios to the baseline
-// measured in the same run are the figures to compare.
+// Every figure is a median of several runs, and the runs of all contenders alternate (in a new
+// order each round), so that a busy neighbour on the machine slows all of them alike; ratios to
+// the baseline measured in the same run are the figures to compare.
 #include <dirent.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <numeric>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -269,8 +271,17 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        // Each round runs the contenders in another order: a run right after a baseline pays
+        // for the kernel's work on the baseline's output (on the 10-year folders a build
+        // measured there took a quarter longer than the same build measured elsewhere), so
+        // the place after it goes round at random and the medians stay fair.
+        std::vector<std::size_t> order(contenders.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::mt19937 shuffler(static_cast<unsigned>(years));
         for (int run = 0; run < o.runs; ++run) {
-            for (Contender& c : contenders) {
+            std::shuffle(order.begin(), order.end(), shuffler);
+            for (std::size_t index : order) {
+                Contender& c = contenders[index];
                 removeOrFail(work);
                 makeFolderOrFail(work);
                 // Every run starts without dirty pages of earlier runs, so that no run pays
