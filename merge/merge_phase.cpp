@@ -161,7 +161,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const std::vector<FileIde
         uint64_t lineNumber = ++counts.defaultLines;
         if (lineNumber == 1) {
             const MergedHeader header = buildMergedHeader(settings, gathered, files, defaultLine);
-            counts.headerFields = header.fields.count;
+            counts.headerFields = header.fields;
             fills = makeFills(settings.empty, header.specialLabels);
             continue;
         }

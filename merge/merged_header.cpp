@@ -8,6 +8,7 @@
 #include "io/line_reader.h"
 #include "io/run_failure.h"
 #include "merge/output_identity.h"
+#include "text/field_splitter.h"
 #include "text/text_forms.h"
 #include "wswin/wswin_file.h"
 
@@ -86,8 +87,11 @@ MergedHeader buildMergedHeader(const RunSettings& settings,
     header += specialPart;
     header += special1Part;
 
+    // The header as the station files wrote it: the WSWin file takes its units from it.
+    FieldTable headerFields;
+    splitFields(headerFields, ',', header);
     MergedHeader merged;
-    splitFields(merged.fields, ',', header);
+    merged.fields = headerFields.count;
     // Every part after the default part has a comma before each of its labels.
     merged.specialLabels =
         static_cast<size_t>(std::count(specialPart.begin(), specialPart.end(), ','));
@@ -101,7 +105,7 @@ MergedHeader buildMergedHeader(const RunSettings& settings,
                                   static_cast<int64_t>(merged.specialLabels),
                                   std::count(special1Part.begin(), special1Part.end(), ',')};
         files.wswin = std::make_unique<WswinWriter>();
-        startWswinFile(*files.wswin, wswinPath, merged.fields, layout, settings.empty);
+        startWswinFile(*files.wswin, wswinPath, headerFields, layout, settings.empty);
     }
     applyHeaderTextForm(header, settings);
     writeLine(files.merged, header);

@@ -8,7 +8,6 @@
 #include "io/file_identity.h"
 #include "io/run_settings.h"
 #include "merge/merge_files.h"
-#include "text/field_splitter.h"
 
 // The special part used when no Sensor file supplies one: 31 labels, the degree
 // sign of nine of them stored as the byte F8 followed by "C".
@@ -55,7 +54,7 @@ std::string buildSpecial1Part(std::string_view indir);
 
 // What the header step leaves for the data lines and the report.
 struct MergedHeader {
-    FieldTable fields;         // the header as the station files wrote it: units and count
+    int fields = 0;            // fields of the header as split, for the report
     size_t specialLabels = 0;  // labels of the special part: its fill has a marker for each
 };
 

@@ -1,8 +1,6 @@
 // Detects an output path that names a file the run reads, or a group file.
 #include "merge/output_identity.h"
 
-#include <sys/stat.h>
-
 #include "gather/group_concatenation.h"
 #include "merge/merge_files.h"
 
@@ -27,11 +25,7 @@ std::vector<FileIdentity> openFiles(const MergeFiles& files) {
 
 bool namesFileTheRunReads(const std::string& path, const std::vector<FileIdentity>& gathered,
                           const MergeFiles& files) {
-    if (namesOneOf(path, gathered)) return true;
-    // A path that names nothing yet cannot be a file the merge holds open.
-    struct stat target;
-    if (::stat(path.c_str(), &target) != 0) return false;
-    return namesOneOf(path, openFiles(files));
+    return namesOneOf(path, gathered) || namesOneOf(path, openFiles(files));
 }
 
 bool isGroupFileName(std::string_view name) {
