@@ -524,18 +524,6 @@ void putNumber(LineCursor& line, double value, int decimals) {
     putScaled(line, static_cast<long>(std::floor(value * scale + 0.5)), decimals);
 }
 
-void putMissing(LineCursor& line) {
-    putText(line, ",--");
-}
-
-void putReading(LineCursor& line, bool present, double value, int decimals) {
-    if (present) {
-        putNumber(line, value, decimals);
-    } else {
-        putMissing(line);
-    }
-}
-
 void putTwoDigits(LineCursor& line, int value) {
     *line.at++ = static_cast<char>('0' + value / 10);
     *line.at++ = static_cast<char>('0' + value % 10);
@@ -558,109 +546,454 @@ void putLineEnd(LineCursor& line) {
     putText(line, "\r\n");
 }
 
+// ---------------------------------------------------------------- slots
+
+constexpr int kRainPeriods = 6;  // hourly, event, daily, weekly, monthly, yearly
+
+// Every value that a header field can name, one slot per reading of the simulated station,
+// kept in the units the station works in (°C, mph, hPa, km, rain-gauge tips).
+enum Slot : int {
+    kIndoorTemperature,
+    kIndoorHumidity,
+    kOutdoorTemperature,
+    kOutdoorHumidity,
+    kDewPoint,
+    kFeelsLike,
+    kWind,
+    kGust,
+    kWindDirection,
+    kAbsPressure,
+    kRelPressure,
+    kSolar,
+    kUvIndex,
+    kRain,  // the rain totals, in the order of kRainPeriods
+    kThunderCount = kRain + kRainPeriods,
+    kThunderDistance,
+    kAirTemperature,  // the WH45 air-quality sensor
+    kAirHumidity,
+    kCo2,
+    kAirPm25,
+    kAirPm10,
+    kChannel,  // temperature, dew point, heat index and humidity of channels 1 to 8
+    kLeafWetness = kChannel + 4 * kMaxChannels,  // WN35 channels 1 to 8
+    kSoilMoisture = kLeafWetness + 8,            // channels 1 to 16
+    kWater = kSoilMoisture + 16,                 // channels 1 to 4
+    kPm25 = kWater + 4,                          // channels 1 to 4
+    kWn34 = kPm25 + 4,                           // channels 1 to 8
+    kAbsent = kWn34 + 8,                         // a sensor this station does not have
+    kSlotCount
+};
+
+// What a slot measures, which decides how a header field's unit converts it.
+enum class Quantity {
+    kTemperature,
+    kSpeed,
+    kPressure,
+    kDistance,
+    kRain,
+    kDirection,
+    kPlain,
+    kCount,
+    kText,
+    kAbsent
+};
+
+struct SlotKind {
+    Quantity quantity;
+    int decimals;  // of a plain number; the unit decides it for the others
+};
+
+SlotKind slotKind(int slot) {
+    if (slot >= kRain && slot < kRain + kRainPeriods) return {Quantity::kRain, 0};
+    if (slot >= kChannel && slot < kLeafWetness) {
+        return (slot - kChannel) % 4 == 3 ? SlotKind{Quantity::kPlain, 0}
+                                          : SlotKind{Quantity::kTemperature, 1};
+    }
+    if (slot >= kLeafWetness && slot < kWater) return {Quantity::kPlain, 0};
+    if (slot >= kWater && slot < kPm25) return {Quantity::kText, 0};
+    if (slot >= kPm25 && slot < kWn34) return {Quantity::kPlain, 1};
+    if (slot >= kWn34 && slot < kAbsent) return {Quantity::kTemperature, 1};
+    switch (slot) {
+        case kIndoorTemperature:
+        case kOutdoorTemperature:
+        case kDewPoint:
+        case kFeelsLike:
+        case kAirTemperature:
+            return {Quantity::kTemperature, 1};
+        case kWind:
+        case kGust:
+            return {Quantity::kSpeed, 1};
+        case kWindDirection:
+            return {Quantity::kDirection, 0};
+        case kAbsPressure:
+        case kRelPressure:
+            return {Quantity::kPressure, 1};
+        case kSolar:
+            return {Quantity::kPlain, 2};
+        case kThunderCount:
+            return {Quantity::kCount, 0};
+        case kThunderDistance:
+            return {Quantity::kDistance, 1};
+        case kAirPm25:
+        case kAirPm10:
+            return {Quantity::kPlain, 1};
+        case kAbsent:
+            return {Quantity::kAbsent, 0};
+        default:  // humidity, UV index, CO2
+            return {Quantity::kPlain, 0};
+    }
+}
+
+struct SlotValues {
+    double value[kSlotCount] = {};
+    bool present[kSlotCount] = {};
+};
+
+// Puts one step's reading into the slots; channels above the card's count are missing.
+void fillSlots(const Reading& r, int channels, SlotValues& slots) {
+    const auto set = [&slots](int slot, bool present, double value) {
+        slots.present[slot] = present;
+        slots.value[slot] = value;
+    };
+    const bool outdoor = !r.lost[kOutdoorArray];
+    set(kIndoorTemperature, true, r.indoorTemperature);
+    set(kIndoorHumidity, true, r.indoorHumidity);
+    set(kOutdoorTemperature, outdoor, r.outdoorTemperature);
+    set(kOutdoorHumidity, outdoor, r.outdoorHumidity);
+    set(kDewPoint, outdoor, r.dewPoint);
+    set(kFeelsLike, outdoor, r.feelsLike);
+    set(kWind, outdoor, r.wind);
+    set(kGust, outdoor, r.gust);
+    set(kWindDirection, outdoor, r.windDirection);
+    set(kAbsPressure, true, r.absPressure);
+    set(kRelPressure, true, r.relPressure);
+    set(kSolar, outdoor, r.solar);
+    set(kUvIndex, outdoor, r.uvIndex);
+    const long rain[kRainPeriods] = {r.hourlyRain, r.eventRain,   r.dailyRain,
+                                     r.weeklyRain, r.monthlyRain, r.yearlyRain};
+    for (int i = 0; i < kRainPeriods; ++i) set(kRain + i, true, static_cast<double>(rain[i]));
+
+    set(kThunderCount, true, static_cast<double>(r.thunderCount));
+    set(kThunderDistance, r.thunderDistance >= 0, r.thunderDistance);
+    const bool wh45 = !r.lost[kWh45];
+    set(kAirTemperature, wh45, r.wh45Temperature);
+    set(kAirHumidity, wh45, r.wh45Humidity);
+    set(kCo2, wh45, r.co2);
+    set(kAirPm25, wh45, r.wh45Pm25);
+    set(kAirPm10, wh45, r.wh45Pm10);
+
+    for (int n = 0; n < kMaxChannels; ++n) {
+        const ChannelReading& channel = r.channels[n];
+        const bool present = n < channels && !r.lost[kFirstChannelSource + n];
+        const bool full = present && !kChannelPlaces[n].temperatureOnly;
+        set(kChannel + 4 * n, present, channel.temperature);
+        set(kChannel + 4 * n + 1, full, channel.dewPoint);
+        set(kChannel + 4 * n + 2, full, channel.heatIndex);
+        set(kChannel + 4 * n + 3, full, channel.humidity);
+    }
+    // Sensors on the card: WN35 1-2, soil moisture 1-4, water 1, PM2.5 1, WN34 1-3; every
+    // other channel of these kinds stays missing.
+    const bool wn35 = !r.lost[kWn35];
+    for (int i = 0; i < 2; ++i) set(kLeafWetness + i, wn35, r.leafWetness[i]);
+    for (int i = 0; i < 4; ++i) set(kSoilMoisture + i, true, r.soilMoisture[i]);
+    set(kWater, true, 0.0);
+    set(kPm25, true, r.pm25);
+    for (int i = 0; i < 3; ++i) set(kWn34 + i, true, r.wn34[i]);
+}
+
 // ---------------------------------------------------------------- headers
 
-struct MainColumn {
-    std::string_view name;
-    std::string_view metricUnit;
-    std::string_view imperialUnit;
+// Header lines as the stations write them, in metric units; the bytes of ℃ and °C are UTF-8.
+// The first-generation console main file:
+constexpr std::string_view kConsoleMainHeader =
+    "Time,Indoor Temperature(℃),Indoor Humidity(%),Outdoor Temperature(℃),Outdoor Humidity(%),"
+    "Dew Point(℃),Feels Like(℃),Wind(mph),Gust(mph),Wind Direction(deg),ABS Pressure(hPa),"
+    "REL Pressure(hPa),Solar Rad(w/m2),UV-Index,Hourly Rain(mm),Event Rain(mm),Daily Rain(mm),"
+    "Weekly Rain(mm),Monthly Rain(mm),Yearly Rain(mm)";
+
+constexpr std::string_view kChannelHeader =
+    "Time,Temperature(℃),Dew point(℃),HeatIndex(℃),Humidity(%)";
+
+constexpr std::string_view kSensorHeader =
+    "Time,Thunder count,Thunder distance,WH45 Temperature(℃),WH45 Humidity(%),WH45 CO2(ppm),"
+    "WH45 Pm2.5(ug/m3),WH45 Pm10(ug/m3),SoilMoistureCH1(%),SoilMoistureCH2(%),"
+    "SoilMoistureCH3(%),SoilMoistureCH4(%),SoilMoistureCH5(%),SoilMoistureCH6(%),"
+    "SoilMoistureCH7(%),SoilMoistureCH8(%),WaterCH1,WaterCH2,WaterCH3,WaterCH4,Pm2.5CH1(ug/m3),"
+    "Pm2.5CH2(ug/m3),Pm2.5CH3(ug/m3),Pm2.5CH4(ug/m3),WN34CH1(℃),WN34CH2(℃),WN34CH3(℃),"
+    "WN34CH4(℃),WN34CH5(℃),WN34CH6(℃),WN34CH7(℃),WN34CH8(℃)";
+
+constexpr std::string_view kSensor1Header =
+    "Time,WN35CH1hum(%),WN35CH2hum(%),WN35CH3hum(%),WN35CH4hum(%),WN35CH5hum(%),WN35CH6hum(%),"
+    "WN35CH7hum(%),WN35CH8hum(%)";
+
+struct UnitSwap {
+    std::string_view metric;
+    std::string_view imperial;
 };
 
-constexpr std::string_view kCelsius = "(\xE2\x84\x83)";     // ℃
-constexpr std::string_view kFahrenheit = "(\xE2\x84\x89)";  // ℉
+constexpr UnitSwap kTemperatureSwaps[] = {{"(℃)", "(℉)"}, {"(°C)", "(°F)"}};
+// Wind stays in mph where a header has it in mph.
+constexpr UnitSwap kImperialSwaps[] = {{"(m/s)", "(mph)"},
+                                       {"(hPa)", "(inHg)"},
+                                       {"(mm)", "(in)"},
+                                       {"(mm/Hr)", "(in/Hr)"},
+                                       {"(km)", "(mi)"}};
 
-constexpr MainColumn kMainColumns[] = {
-    {"Time", "", ""},
-    {"Indoor Temperature", kCelsius, kFahrenheit},
-    {"Indoor Humidity", "(%)", "(%)"},
-    {"Outdoor Temperature", kCelsius, kFahrenheit},
-    {"Outdoor Humidity", "(%)", "(%)"},
-    {"Dew Point", kCelsius, kFahrenheit},
-    {"Feels Like", kCelsius, kFahrenheit},
-    {"Wind", "(mph)", "(mph)"},
-    {"Gust", "(mph)", "(mph)"},
-    {"Wind Direction", "(deg)", "(deg)"},
-    {"ABS Pressure", "(hPa)", "(inHg)"},
-    {"REL Pressure", "(hPa)", "(inHg)"},
-    {"Solar Rad", "(w/m2)", "(w/m2)"},
-    {"UV-Index", "", ""},
-    {"Hourly Rain", "(mm)", "(in)"},
-    {"Event Rain", "(mm)", "(in)"},
-    {"Daily Rain", "(mm)", "(in)"},
-    {"Weekly Rain", "(mm)", "(in)"},
-    {"Monthly Rain", "(mm)", "(in)"},
-    {"Yearly Rain", "(mm)", "(in)"},
-};
-
-// A label with "#" where the temperature unit goes.
-constexpr std::string_view kChannelLabels[] = {"Time", "Temperature#", "Dew point#", "HeatIndex#",
-                                               "Humidity(%)"};
-
-constexpr std::string_view kSensorLabels[] = {
-    "Time",
-    "Thunder count",
-    "Thunder distance",
-    "WH45 Temperature#",
-    "WH45 Humidity(%)",
-    "WH45 CO2(ppm)",
-    "WH45 Pm2.5(ug/m3)",
-    "WH45 Pm10(ug/m3)",
-    "SoilMoistureCH1(%)",
-    "SoilMoistureCH2(%)",
-    "SoilMoistureCH3(%)",
-    "SoilMoistureCH4(%)",
-    "SoilMoistureCH5(%)",
-    "SoilMoistureCH6(%)",
-    "SoilMoistureCH7(%)",
-    "SoilMoistureCH8(%)",
-    "WaterCH1",
-    "WaterCH2",
-    "WaterCH3",
-    "WaterCH4",
-    "Pm2.5CH1(ug/m3)",
-    "Pm2.5CH2(ug/m3)",
-    "Pm2.5CH3(ug/m3)",
-    "Pm2.5CH4(ug/m3)",
-    "WN34CH1#",
-    "WN34CH2#",
-    "WN34CH3#",
-    "WN34CH4#",
-    "WN34CH5#",
-    "WN34CH6#",
-    "WN34CH7#",
-    "WN34CH8#",
-};
-
-std::string mainHeader(bool imperial) {
-    std::string header;
-    for (const MainColumn& column : kMainColumns) {
-        if (!header.empty()) header += ',';
-        header += column.name;
-        header += imperial ? column.imperialUnit : column.metricUnit;
-    }
-    return header + "\r\n";
-}
-
-// Joins labels with commas, putting the temperature unit in place of each "#".
 template <size_t N>
-std::string labelHeader(const std::string_view (&labels)[N], bool imperial) {
-    std::string header;
-    for (std::string_view label : labels) {
-        if (!header.empty()) header += ',';
-        if (!label.empty() && label.back() == '#') {
-            header += label.substr(0, label.size() - 1);
-            header += imperial ? kFahrenheit : kCelsius;
-        } else {
-            header += label;
+void swapUnits(std::string& header, const UnitSwap (&swaps)[N]) {
+    for (const UnitSwap& swap : swaps) {
+        for (size_t at = header.find(swap.metric); at != std::string::npos;
+             at = header.find(swap.metric, at + swap.imperial.size())) {
+            header.replace(at, swap.metric.size(), swap.imperial);
         }
     }
-    return header + "\r\n";
 }
 
-std::string sensor1Header() {
-    std::string header = "Time";
-    for (int n = 1; n <= 8; ++n) header += ",WN35CH" + std::to_string(n) + "hum(%)";
-    return header + "\r\n";
+// The header in the units the console is set to.
+std::string headerInUnits(std::string_view metricHeader, bool imperial, bool fahrenheit) {
+    std::string header(metricHeader);
+    if (fahrenheit) swapUnits(header, kTemperatureSwaps);
+    if (imperial) swapUnits(header, kImperialSwaps);
+    return header;
+}
+
+// ---------------------------------------------------------------- columns
+
+// How a field's unit turns a slot value into the number written.
+struct UnitScale {
+    std::string_view unit;
+    Quantity quantity;
+    double scale;
+    double offset;
+    int decimals;
+};
+
+constexpr UnitScale kUnitScales[] = {
+    {"℃", Quantity::kTemperature, 1.0, 0.0, 1},
+    {"°C", Quantity::kTemperature, 1.0, 0.0, 1},
+    {"℉", Quantity::kTemperature, 1.8, 32.0, 1},
+    {"°F", Quantity::kTemperature, 1.8, 32.0, 1},
+    {"mph", Quantity::kSpeed, 1.0, 0.0, 1},
+    {"m/s", Quantity::kSpeed, 0.44704, 0.0, 1},
+    {"hPa", Quantity::kPressure, 1.0, 0.0, 1},
+    {"inHg", Quantity::kPressure, 1.0 / 33.8639, 0.0, 2},
+    {"km", Quantity::kDistance, 1.0, 0.0, 1},
+    {"mi", Quantity::kDistance, 1.0 / 1.609344, 0.0, 1},
+    // A rain total is a count of gauge tips: 0.1 mm, or 0.01 in on an imperial console.
+    {"mm", Quantity::kRain, 1.0, 0.0, 1},
+    {"in", Quantity::kRain, 1.0, 0.0, 2},
+};
+
+const UnitScale* unitScaleOf(std::string_view unit) {
+    for (const UnitScale& scale : kUnitScales) {
+        if (scale.unit == unit) return &scale;
+    }
+    return nullptr;
+}
+
+struct SlotName {
+    std::string name;
+    int slot;
+};
+
+// Field names without their unit, spaces left out and ASCII letters in lower case: the
+// spellings of different firmware meet there ("WH45 Pm2.5" and "AQIN PM2.5").
+std::vector<SlotName> makeSlotNames() {
+    std::vector<SlotName> names = {
+        {"indoortemperature", kIndoorTemperature},
+        {"indoorhumidity", kIndoorHumidity},
+        {"outdoortemperature", kOutdoorTemperature},
+        {"outdoorhumidity", kOutdoorHumidity},
+        {"dewpoint", kDewPoint},
+        {"feelslike", kFeelsLike},
+        {"wind", kWind},
+        {"gust", kGust},
+        {"winddirection", kWindDirection},
+        {"abspressure", kAbsPressure},
+        {"relpressure", kRelPressure},
+        {"solarrad", kSolar},
+        {"uv-index", kUvIndex},
+        {"hourlyrain", kRain},
+        {"eventrain", kRain + 1},
+        {"dailyrain", kRain + 2},
+        {"weeklyrain", kRain + 3},
+        {"monthlyrain", kRain + 4},
+        {"yearlyrain", kRain + 5},
+        {"thundercount", kThunderCount},
+        {"thunderdistance", kThunderDistance},
+        {"wh45temperature", kAirTemperature},
+        {"wh45humidity", kAirHumidity},
+        {"wh45co2", kCo2},
+        {"wh45pm2.5", kAirPm25},
+        {"wh45pm10", kAirPm10},
+    };
+    for (int n = 1; n <= 16; ++n) {
+        const std::string ch = "ch" + std::to_string(n);
+        names.push_back({"soilmoisture" + ch, kSoilMoisture + n - 1});
+        if (n > 8) continue;
+        names.push_back({ch + "temperature", kChannel + 4 * (n - 1)});
+        names.push_back({ch + "dewpoint", kChannel + 4 * (n - 1) + 1});
+        names.push_back({ch + "heatindex", kChannel + 4 * (n - 1) + 2});
+        names.push_back({ch + "humidity", kChannel + 4 * (n - 1) + 3});
+        names.push_back({"wn35" + ch + "hum", kLeafWetness + n - 1});
+        names.push_back({"wn34" + ch, kWn34 + n - 1});
+        if (n > 4) continue;
+        names.push_back({"water" + ch, kWater + n - 1});
+        names.push_back({"pm2.5" + ch, kPm25 + n - 1});
+    }
+    return names;
+}
+
+[[noreturn]] void unknownField(std::string_view field) {
+    std::fputs(
+        ("make_sdcard: no reading for the header field " + std::string(field) + "\n").c_str(),
+        stdout);
+    std::exit(3);
+}
+
+int slotNamed(const std::string& key, std::string_view field) {
+    static const std::vector<SlotName> names = makeSlotNames();
+    for (const SlotName& name : names) {
+        if (name.name == key) return name.slot;
+    }
+    unknownField(field);
+}
+
+enum class Format { kNumber, kTips, kDirection, kCount, kText };
+
+// One column of a data line after the time: which slot fills it and how.
+struct Column {
+    int slot = kAbsent;
+    Format format = Format::kNumber;
+    int decimals = 0;
+    double scale = 1.0;
+    double offset = 0.0;
+    std::string_view missing = ",--";
+};
+
+struct ColumnPlan {
+    std::vector<Column> columns;
+};
+
+// What a header field means besides its own text.
+struct FieldContext {
+    bool imperial = false;  // the console's unit for a distance written without one
+    int channel = 0;        // the channel of a channel file, whose fields carry no "CHn"
+};
+
+Column columnFor(std::string_view field, const FieldContext& context) {
+    std::string_view name = field, unit;
+    const size_t open = field.rfind('(');
+    if (!field.empty() && field.back() == ')' && open != std::string_view::npos) {
+        name = field.substr(0, open);
+        unit = field.substr(open + 1, field.size() - open - 2);
+    }
+    std::string key = context.channel > 0 ? "ch" + std::to_string(context.channel) : "";
+    for (char c : name) {
+        if (c != ' ') key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    Column column;
+    column.slot = slotNamed(key, field);
+    const SlotKind kind = slotKind(column.slot);
+    column.decimals = kind.decimals;
+    const UnitScale* scale = unitScaleOf(unit);
+    switch (kind.quantity) {
+        case Quantity::kTemperature:
+        case Quantity::kSpeed:
+        case Quantity::kPressure:
+        case Quantity::kDistance:
+            if (kind.quantity == Quantity::kDistance && unit.empty()) {
+                // The console's Sensor file writes the distance in whole units, naming none.
+                column.scale = context.imperial ? 1.0 / 1.609344 : 1.0;
+                column.decimals = 0;
+                break;
+            }
+            if (scale == nullptr || scale->quantity != kind.quantity) unknownField(field);
+            column.scale = scale->scale;
+            column.offset = scale->offset;
+            column.decimals = scale->decimals;
+            break;
+        case Quantity::kRain:
+            // The tips are counted in the card's own unit; a header in the other cannot hold them.
+            if (scale == nullptr || scale->quantity != Quantity::kRain ||
+                (scale->decimals == 2) != context.imperial) {
+                unknownField(field);
+            }
+            column.format = Format::kTips;
+            column.decimals = scale->decimals;
+            break;
+        case Quantity::kDirection:
+            column.format = Format::kDirection;
+            break;
+        case Quantity::kCount:
+            column.format = Format::kCount;
+            break;
+        case Quantity::kText:
+            column.format = Format::kText;
+            break;
+        case Quantity::kAbsent:
+            column.decimals = scale != nullptr ? scale->decimals : 0;
+            break;
+        case Quantity::kPlain:
+            break;
+    }
+    return column;
+}
+
+// The columns of a header line: every field after the time.
+ColumnPlan planColumns(std::string_view header, const FieldContext& context) {
+    ColumnPlan plan;
+    size_t end = header.find(',');
+    while (end != std::string_view::npos) {
+        const size_t start = end + 1;
+        end = header.find(',', start);
+        plan.columns.push_back(columnFor(header.substr(start, end - start), context));
+    }
+    return plan;
+}
+
+void putColumns(LineCursor& line, const ColumnPlan& plan, const SlotValues& slots) {
+    for (const Column& column : plan.columns) {
+        if (!slots.present[column.slot]) {
+            putText(line, column.missing);
+            continue;
+        }
+        const double value = slots.value[column.slot];
+        switch (column.format) {
+            case Format::kNumber:
+                putNumber(line, value * column.scale + column.offset, column.decimals);
+                break;
+            case Format::kTips:
+                *line.at++ = ',';
+                putScaled(line, static_cast<long>(value), column.decimals);
+                break;
+            case Format::kDirection: {
+                // Rounding 359.6 up must give 0, not 360.
+                const long degrees = static_cast<long>(std::floor(value + 0.5)) % 360;
+                *line.at++ = ',';
+                putUnsigned(line, static_cast<uint64_t>(degrees));
+                break;
+            }
+            case Format::kCount:
+                *line.at++ = ',';
+                putUnsigned(line, static_cast<uint64_t>(value));
+                break;
+            case Format::kText:  // a water-leak sensor that has found no water
+                putText(line, ",Normal");
+                break;
+        }
+    }
+}
+
+// A file's header line and how its data lines are written.
+struct FileLayout {
+    std::string header;  // with its line end
+    ColumnPlan plan;
+};
+
+FileLayout makeLayout(std::string_view metricHeader, bool imperial, int channel = 0) {
+    const std::string header = headerInUnits(metricHeader, imperial, imperial);
+    return FileLayout{header + "\r\n", planColumns(header, FieldContext{imperial, channel})};
 }
 
 // ---------------------------------------------------------------- output files
@@ -670,7 +1003,7 @@ constexpr size_t kRoomForLines = 8192;  // more than two of the longest lines
 
 // One file kind of the card: main, channel 1..8, Sensor or Sensor1.
 struct CardFile {
-    std::string header;
+    FileLayout layout;
     std::string path;
     FILE* file = nullptr;
     long periodKey = -1;  // the month or year the open file holds
@@ -706,8 +1039,9 @@ LineCursor lineCursorFor(CardFile& card, long periodKey, const std::string& path
         card.file = std::fopen(path.c_str(), "wb");
         if (card.file == nullptr) cannotWrite(path);
         card.periodKey = periodKey;
-        std::memcpy(card.buffer.get(), card.header.data(), card.header.size());
-        card.used = card.header.size();
+        const std::string& header = card.layout.header;
+        std::memcpy(card.buffer.get(), header.data(), header.size());
+        card.used = header.size();
     }
     if (card.used + kRoomForLines > kBufferSize) flushCardFile(card);
     return LineCursor{card.buffer.get() + card.used};
@@ -717,94 +1051,11 @@ void finishLine(CardFile& card, const LineCursor& line) {
     card.used = static_cast<size_t>(line.at - card.buffer.get());
 }
 
-CardFile makeCardFile(std::string header) {
+CardFile makeCardFile(FileLayout layout) {
     CardFile card;
-    card.header = std::move(header);
+    card.layout = std::move(layout);
     card.buffer = std::make_unique<char[]>(kBufferSize);
     return card;
-}
-
-// ---------------------------------------------------------------- lines
-
-struct Units {
-    bool imperial = false;
-};
-
-double temperatureIn(const Units& units, double celsius) {
-    return units.imperial ? celsius * 1.8 + 32.0 : celsius;
-}
-
-void putTemperature(LineCursor& line, const Units& units, bool present, double celsius) {
-    putReading(line, present, temperatureIn(units, celsius), 1);
-}
-
-void putMainValues(LineCursor& line, const Units& units, const Reading& r) {
-    const bool outdoor = !r.lost[kOutdoorArray];
-    putTemperature(line, units, true, r.indoorTemperature);
-    putNumber(line, r.indoorHumidity, 0);
-    putTemperature(line, units, outdoor, r.outdoorTemperature);
-    putReading(line, outdoor, r.outdoorHumidity, 0);
-    putTemperature(line, units, outdoor, r.dewPoint);
-    putTemperature(line, units, outdoor, r.feelsLike);
-    putReading(line, outdoor, r.wind, 1);
-    putReading(line, outdoor, r.gust, 1);
-    if (outdoor) {
-        // Rounding 359.6 up must give 0, not 360.
-        const long degrees = static_cast<long>(std::floor(r.windDirection + 0.5)) % 360;
-        *line.at++ = ',';
-        putUnsigned(line, static_cast<uint64_t>(degrees));
-    } else {
-        putMissing(line);
-    }
-    const double pressureScale = units.imperial ? 1.0 / 33.8639 : 1.0;
-    const int pressureDecimals = units.imperial ? 2 : 1;
-    putNumber(line, r.absPressure * pressureScale, pressureDecimals);
-    putNumber(line, r.relPressure * pressureScale, pressureDecimals);
-    putReading(line, outdoor, r.solar, 2);
-    putReading(line, outdoor, r.uvIndex, 0);
-    const int rainDecimals = units.imperial ? 2 : 1;
-    for (long tips :
-         {r.hourlyRain, r.eventRain, r.dailyRain, r.weeklyRain, r.monthlyRain, r.yearlyRain}) {
-        *line.at++ = ',';
-        putScaled(line, tips, rainDecimals);
-    }
-}
-
-void putChannelValues(LineCursor& line, const Units& units, const Reading& r, int n) {
-    const ChannelReading& channel = r.channels[n];
-    const bool present = !r.lost[kFirstChannelSource + n];
-    const bool full = present && !kChannelPlaces[n].temperatureOnly;
-    putTemperature(line, units, present, channel.temperature);
-    putTemperature(line, units, full, channel.dewPoint);
-    putTemperature(line, units, full, channel.heatIndex);
-    putReading(line, full, channel.humidity, 0);
-}
-
-// Sensors on the card: thunder, WH45, soil moisture 1-4, water 1, PM2.5 1, WN34 1-3; the
-// console writes "--" throughout for every other column.
-void putSensorValues(LineCursor& line, const Units& units, const Reading& r) {
-    *line.at++ = ',';
-    putUnsigned(line, static_cast<uint64_t>(r.thunderCount));
-    const double distanceScale = units.imperial ? 1.0 / 1.609344 : 1.0;
-    putReading(line, r.thunderDistance >= 0, r.thunderDistance * distanceScale, 0);
-    const bool wh45 = !r.lost[kWh45];
-    putTemperature(line, units, wh45, r.wh45Temperature);
-    putReading(line, wh45, r.wh45Humidity, 0);
-    putReading(line, wh45, r.co2, 0);
-    putReading(line, wh45, r.wh45Pm25, 1);
-    putReading(line, wh45, r.wh45Pm10, 1);
-    for (double moisture : r.soilMoisture) putNumber(line, moisture, 0);
-    putText(line, ",--,--,--,--,Normal,--,--,--");
-    putNumber(line, r.pm25, 1);
-    putText(line, ",--,--,--");
-    for (double celsius : r.wn34) putTemperature(line, units, true, celsius);
-    putText(line, ",--,--,--,--,--");
-}
-
-void putSensor1Values(LineCursor& line, const Reading& r) {
-    const bool wn35 = !r.lost[kWn35];
-    for (double wetness : r.leafWetness) putReading(line, wn35, wetness, 0);
-    putText(line, ",--,--,--,--,--,--");
 }
 
 // ---------------------------------------------------------------- repeats and gaps
@@ -855,20 +1106,18 @@ std::string twoDigits(int value) {
 }
 
 void writeCard(const GeneratorOptions& options) {
-    const Units units{options.imperial};
     const long steps = options.days * kStepsPerDay;
     // Kinds: 0 main, 1..channels, then Sensor and Sensor1.
     const int kindCount = options.channels + 3;
     const int sensorKind = options.channels + 1;
-    const int sensor1Kind = options.channels + 2;
 
     std::vector<CardFile> cards;
-    cards.push_back(makeCardFile(mainHeader(options.imperial)));
-    for (int n = 0; n < options.channels; ++n) {
-        cards.push_back(makeCardFile(labelHeader(kChannelLabels, options.imperial)));
+    cards.push_back(makeCardFile(makeLayout(kConsoleMainHeader, options.imperial)));
+    for (int n = 1; n <= options.channels; ++n) {
+        cards.push_back(makeCardFile(makeLayout(kChannelHeader, options.imperial, n)));
     }
-    cards.push_back(makeCardFile(labelHeader(kSensorLabels, options.imperial)));
-    cards.push_back(makeCardFile(sensor1Header()));
+    cards.push_back(makeCardFile(makeLayout(kSensorHeader, options.imperial)));
+    cards.push_back(makeCardFile(makeLayout(kSensor1Header, options.imperial)));
 
     const Disturbances plan =
         planDisturbances(options.seed, steps, kindCount, options.repeats, options.gaps);
@@ -881,10 +1130,12 @@ void writeCard(const GeneratorOptions& options) {
     time.dayOfYear = static_cast<int>(time.dayNumber - daysFromCivil({options.start.year, 1, 1}));
     StepTime previous = time;
     Reading reading;
+    SlotValues slots;
     std::string monthName, yearName;
 
     for (long step = 0; step < steps; ++step) {
         simulateStep(state, time, static_cast<int>(step), reading);
+        fillSlots(reading, options.channels, slots);
         const long monthKey = time.date.year * 100L + time.date.month;
         if (time.minuteOfDay == 0 || step == 0) {
             yearName = std::to_string(time.date.year);
@@ -915,15 +1166,7 @@ void writeCard(const GeneratorOptions& options) {
                 LineCursor line = repeated ? lineCursorFor(card, card.periodKey, card.path)
                                            : lineCursorFor(card, key, path);
                 putTime(line, repeated ? previous : time);
-                if (kind == 0) {
-                    putMainValues(line, units, reading);
-                } else if (kind == sensorKind) {
-                    putSensorValues(line, units, reading);
-                } else if (kind == sensor1Kind) {
-                    putSensor1Values(line, reading);
-                } else {
-                    putChannelValues(line, units, reading, kind - 1);
-                }
+                putColumns(line, card.layout.plan, slots);
                 putLineEnd(line);
                 finishLine(card, line);
             }
