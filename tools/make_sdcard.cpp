@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: make_sdcard OUTDIR [--seed N] [--days N] [--start YYYY-MM-DD] [--imperial] "
-    "[--channels N] [--repeats N] [--gaps N]";
+    "[--channels N] [--repeats N] [--gaps N] [--firmware-change YYYY-MM | "
+    "--gateway [--timestamp] [--letter-change YYYY-MM-DD]]";
 
 constexpr int kStepsPerDay = 288;  // one reading every 5 minutes
 constexpr int kMaxChannels = 8;
@@ -39,6 +40,10 @@ struct GeneratorOptions {
     int channels = 2;
     long repeats = -1;  // -1: scaled with the number of days
     long gaps = -1;
+    long firmwareChange = 0;  // YYYYMM of the first month of the newer console firmware; 0: none
+    bool gateway = false;     // a Wi-Fi gateway's files in place of a console's
+    bool timestamp = false;   // the gateway's firmware writes the Timestamp column
+    long letterChange = -1;   // days since 1970 of the day the gateway's units change; -1: none
 };
 
 // ---------------------------------------------------------------- calendar
@@ -148,6 +153,27 @@ double dewPointOf(double celsius, double humidity) {
     return celsius - (100.0 - humidity) / 5.0;
 }
 
+// Saturation vapour pressure over water in hPa: Lowe's polynomial, good from -50 to 50 °C,
+// which needs no exponential.
+double saturationPressureOf(double celsius) {
+    const double t = celsius;
+    return 6.107799961 +
+           t * (4.436518521e-1 +
+                t * (1.428945805e-2 +
+                     t * (2.650648471e-4 +
+                          t * (3.031240396e-6 + t * (2.034080948e-8 + t * 6.136820929e-11)))));
+}
+
+// The natural wet-bulb temperature by the one-third rule.
+double wetBulbOf(double celsius, double dewPoint) {
+    return celsius - (celsius - dewPoint) / 3.0;
+}
+
+// A black globe warms in the sun and is cooled by the wind.
+double globeTemperatureOf(double celsius, double solar, double windMph) {
+    return celsius + 0.0125 * solar / (1.0 + 0.25 * windMph);
+}
+
 double humidityOf(double celsius, double dewPoint) {
     return clampTo(100.0 - 5.0 * (celsius - dewPoint), 12.0, 99.0);
 }
@@ -203,23 +229,41 @@ struct ChannelReading {
     double humidity = 0;
 };
 
+constexpr int kRainPeriods = 6;                // hourly, event, daily, weekly, monthly, yearly
+constexpr int kRainFields = kRainPeriods + 2;  // and the last 24 hours, the rate per hour
+
+// A rain gauge's totals in tips: 0.1 mm, or 0.01 in on an imperial console.
+struct RainTotals {
+    long period[kRainPeriods] = {};
+    long lastDay = 0;  // the last 24 hours
+    long thisStep = 0;
+};
+
 // One 5-minute reading of every sensor, in metric units (wind in mph, as the console logs it).
 struct Reading {
     double indoorTemperature = 0, indoorHumidity = 0;
     double outdoorTemperature = 0, outdoorHumidity = 0, dewPoint = 0, feelsLike = 0;
-    double wind = 0, gust = 0, windDirection = 0;
+    double wind = 0, gust = 0, windDirection = 0, windDirectionAverage = 0;
     double absPressure = 0, relPressure = 0, solar = 0, uvIndex = 0;
-    long hourlyRain = 0, eventRain = 0, dailyRain = 0, weeklyRain = 0, monthlyRain = 0,
-         yearlyRain = 0;  // in rain-gauge tips
+    double consoleBattery = 0, supplyBattery = 0;  // volts
+    RainTotals rain, piezoRain;                    // the tipping bucket and the piezo sensor
     ChannelReading channels[kMaxChannels];
     long thunderCount = 0;
     double thunderDistance = -1;  // negative: no strike yet today
+    long strikeTime = -1;         // seconds since 1970 of the day's last strike; -1: none yet
     double wh45Temperature = 0, wh45Humidity = 0, co2 = 0, wh45Pm25 = 0, wh45Pm10 = 0;
     double soilMoisture[4] = {};
     double pm25 = 0;
     double wn34[3] = {};
     double leafWetness[2] = {};
     bool lost[kSourceCount] = {};
+};
+
+struct RainGauge {
+    double carry = 0;                 // rain not yet a whole tip, in mm
+    long recentTips[12] = {};         // the last hour, by step
+    long dayTips[kStepsPerDay] = {};  // the last 24 hours, by step
+    RainTotals totals;
 };
 
 struct StationState {
@@ -230,10 +274,9 @@ struct StationState {
     double pressure = 985.0, pressureTrend = 0;
     double windBase = 4.0, windDirection = 230.0, cloud = 0.5;
     bool raining = false, thunderstorm = false;
-    double rainRate = 0, rainCarry = 0;
+    double rainRate = 0;
     long dryStreak = 10000;
-    long recentTips[12] = {};
-    long rainTotals[6] = {};  // hourly sum, event, day, week, month, year
+    RainGauge gauge, piezo;
     double indoorDrift = 0;
     double channelDrift[kMaxChannels] = {};
     double soilTemperature = 8, pondTemperature = 8, pipeTemperature = 12;
@@ -242,6 +285,7 @@ struct StationState {
     double leafWetness[2] = {0, 0};
     long thunderCount = 0;
     double thunderDistance = -1;
+    long strikeTime = -1;
     int lostSteps[kSourceCount] = {};
 };
 
@@ -263,15 +307,38 @@ struct StepTime {
     int dayOfYear = 0;   // 0 for 1 January
 };
 
+// The wall-clock time read as UTC, as the Timestamp column carries it.
+long secondsSince1970(const StepTime& time) {
+    return (time.dayNumber * 1440 + time.minuteOfDay) * 60L;
+}
+
 // Resets the rain totals whose period begins at this step: day, week (from Sunday), month, year.
-void resetRainPeriods(StationState& state, const StepTime& time) {
+void resetRainPeriods(RainTotals& totals, const StepTime& time) {
     if (time.minuteOfDay != 0) return;
-    state.rainTotals[2] = 0;
-    state.thunderCount = 0;
-    state.thunderDistance = -1;
-    if ((time.dayNumber + 4) % 7 == 0) state.rainTotals[3] = 0;
-    if (time.date.day == 1) state.rainTotals[4] = 0;
-    if (time.date.day == 1 && time.date.month == 1) state.rainTotals[5] = 0;
+    totals.period[2] = 0;
+    if ((time.dayNumber + 4) % 7 == 0) totals.period[3] = 0;
+    if (time.date.day == 1) totals.period[4] = 0;
+    if (time.date.day == 1 && time.date.month == 1) totals.period[5] = 0;
+}
+
+// Turns this step's rain into whole tips and adds them to every total.
+void addRain(RainGauge& gauge, double mm, double tipMm, const StepTime& time, int step) {
+    long tips = 0;
+    if (mm > 0.0) {
+        gauge.carry += mm;
+        tips = static_cast<long>(std::floor(gauge.carry / tipMm));
+        gauge.carry -= tips * tipMm;
+    }
+    RainTotals& totals = gauge.totals;
+    resetRainPeriods(totals, time);
+    long& hourSlot = gauge.recentTips[step % 12];
+    totals.period[0] += tips - hourSlot;
+    hourSlot = tips;
+    for (int i = 1; i < kRainPeriods; ++i) totals.period[i] += tips;
+    long& daySlot = gauge.dayTips[step % kStepsPerDay];
+    totals.lastDay += tips - daySlot;
+    daySlot = tips;
+    totals.thisStep = tips;
 }
 
 void stepRain(StationState& state, const StepTime& time, int step, double summer) {
@@ -280,7 +347,10 @@ void stepRain(StationState& state, const StepTime& time, int step, double summer
         const double lowPressure = clampTo((1006.0 - state.pressure - 33.0) / 8.0 + 0.4, 0.05, 3.0);
         if (uniform(rng) < 0.005 * lowPressure * (0.3 + state.cloud)) {
             state.raining = true;
-            if (state.dryStreak >= kStepsPerDay) state.rainTotals[1] = 0;
+            if (state.dryStreak >= kStepsPerDay) {
+                state.gauge.totals.period[1] = 0;
+                state.piezo.totals.period[1] = 0;
+            }
             state.rainRate = 0.4 + 7.0 * uniform(rng) * uniform(rng) * uniform(rng) * 3.0;
             state.thunderstorm = summer > 0.6 && uniform(rng) < 0.35;
             if (state.thunderstorm) state.rainRate *= 2.0;
@@ -290,24 +360,26 @@ void stepRain(StationState& state, const StepTime& time, int step, double summer
         state.thunderstorm = false;
     }
 
-    long tips = 0;
+    double mm = 0.0;
     if (state.raining) {
         state.rainRate = clampTo(state.rainRate * (0.85 + 0.3 * uniform(rng)), 0.2, 60.0);
-        state.rainCarry += state.rainRate / 12.0;
-        tips = static_cast<long>(std::floor(state.rainCarry / state.tipMm));
-        state.rainCarry -= tips * state.tipMm;
+        mm = state.rainRate / 12.0;
         state.dryStreak = 0;
     } else {
         ++state.dryStreak;
     }
-    resetRainPeriods(state, time);
-    long& slot = state.recentTips[step % 12];
-    state.rainTotals[0] += tips - slot;
-    slot = tips;
-    for (int i = 1; i < 6; ++i) state.rainTotals[i] += tips;
+    addRain(state.gauge, mm, state.tipMm, time, step);
+    // The piezo sensor misses a little of what the bucket catches.
+    addRain(state.piezo, mm * 0.96, state.tipMm, time, step);
 }
 
-void stepThunder(StationState& state) {
+// Thunder is counted per day; a strike's time is the step's wall-clock time read as UTC.
+void stepThunder(StationState& state, const StepTime& time) {
+    if (time.minuteOfDay == 0) {
+        state.thunderCount = 0;
+        state.thunderDistance = -1;
+        state.strikeTime = -1;
+    }
     if (!state.thunderstorm) return;
     Rng& rng = state.sensorRng;
     const long strikes = static_cast<long>(std::floor(uniform(rng) * uniform(rng) * 7.0));
@@ -315,6 +387,7 @@ void stepThunder(StationState& state) {
     state.thunderCount += strikes;
     const double previous = state.thunderDistance < 0 ? 25.0 : state.thunderDistance;
     state.thunderDistance = clampTo(previous + 3.0 * gaussian(rng), 1.0, 40.0);
+    state.strikeTime = secondsSince1970(time);
 }
 
 // Advances every sensor by one step and returns its reading.
@@ -357,9 +430,15 @@ void simulateStep(StationState& state, const StepTime& time, int step, Reading& 
                         0.7 * gaussian(rng);
     out.wind = wind < 0.3 ? 0.0 : wind;
     out.gust = out.wind * (1.15 + 0.35 * uniform(rng)) + 1.2 * uniform(rng);
+    const double lastDirection = state.windDirection;
     state.windDirection += 6.0 * gaussian(rng) + 0.002 * (240.0 - state.windDirection);
     state.windDirection -= 360.0 * std::floor(state.windDirection / 360.0);
     out.windDirection = state.windDirection;
+    // The mean of the last two directions, across north the short way.
+    double turn = state.windDirection - lastDirection;
+    turn += turn > 180.0 ? -360.0 : (turn < -180.0 ? 360.0 : 0.0);
+    const double average = lastDirection + turn / 2.0;
+    out.windDirectionAverage = average - 360.0 * std::floor(average / 360.0);
     out.feelsLike = feelsLikeOf(outdoor, out.outdoorHumidity, out.wind);
 
     // The console adds a fixed offset for the station's height to get the sea-level pressure.
@@ -378,12 +457,11 @@ void simulateStep(StationState& state, const StepTime& time, int step, Reading& 
     out.solar = solar;
     out.uvIndex = solar * (0.4 + 0.6 * summer) / 100.0;
 
-    out.hourlyRain = state.rainTotals[0];
-    out.eventRain = state.rainTotals[1];
-    out.dailyRain = state.rainTotals[2];
-    out.weeklyRain = state.rainTotals[3];
-    out.monthlyRain = state.rainTotals[4];
-    out.yearlyRain = state.rainTotals[5];
+    out.rain = state.gauge.totals;
+    out.piezoRain = state.piezo.totals;
+    // A console on its mains adapter: the battery stays charged, warmer by day.
+    out.consoleBattery = 5.44 + 0.03 * cosineOfTurns(dayFraction - 15.0 / 24.0);
+    out.supplyBattery = 4.84 + 0.02 * cosineOfTurns(dayFraction - 15.0 / 24.0);
 
     // Indoors: heated to about 21 °C, a little warmer in the evening, following summer heat.
     Rng& home = state.indoorRng;
@@ -410,9 +488,10 @@ void simulateStep(StationState& state, const StepTime& time, int step, Reading& 
 
     // The extra sensors of the Sensor and Sensor1 files.
     Rng& sensor = state.sensorRng;
-    stepThunder(state);
+    stepThunder(state, time);
     out.thunderCount = state.thunderCount;
     out.thunderDistance = state.thunderDistance;
+    out.strikeTime = state.strikeTime;
     const double occupied = time.minuteOfDay >= 7 * 60 && time.minuteOfDay < 23 * 60 ? 1.0 : 0.0;
     state.co2Base = clampTo(
         state.co2Base + 0.03 * (420.0 + 450.0 * occupied - state.co2Base) + 4.0 * gaussian(sensor),
@@ -431,7 +510,7 @@ void simulateStep(StationState& state, const StepTime& time, int step, Reading& 
     out.pm25 = state.outdoorPm25;
 
     // Soil takes up the rain at once and dries slowly in sun and warmth; deeper probes react less.
-    const double rainMm = static_cast<double>(state.recentTips[step % 12]) * state.tipMm;
+    const double rainMm = static_cast<double>(state.gauge.recentTips[step % 12]) * state.tipMm;
     const double drying = 0.0004 + 0.00003 * solar + 0.00004 * clampTo(outdoor, 0.0, 35.0);
     for (int i = 0; i < 4; ++i) {
         const double depth = 1.0 + i;
@@ -529,12 +608,12 @@ void putTwoDigits(LineCursor& line, int value) {
     *line.at++ = static_cast<char>('0' + value % 10);
 }
 
-// "YYYY/MM/DD HH:MM"
-void putTime(LineCursor& line, const StepTime& time) {
+// "YYYY/MM/DD HH:MM", or with '-' between the parts of the date.
+void putTime(LineCursor& line, const StepTime& time, char dateSeparator) {
     putUnsigned(line, static_cast<uint64_t>(time.date.year));
-    *line.at++ = '/';
+    *line.at++ = dateSeparator;
     putTwoDigits(line, time.date.month);
-    *line.at++ = '/';
+    *line.at++ = dateSeparator;
     putTwoDigits(line, time.date.day);
     *line.at++ = ' ';
     putTwoDigits(line, time.minuteOfDay / 60);
@@ -548,8 +627,6 @@ void putLineEnd(LineCursor& line) {
 
 // ---------------------------------------------------------------- slots
 
-constexpr int kRainPeriods = 6;  // hourly, event, daily, weekly, monthly, yearly
-
 // Every value that a header field can name, one slot per reading of the simulated station,
 // kept in the units the station works in (°C, mph, hPa, km, rain-gauge tips).
 enum Slot : int {
@@ -559,25 +636,37 @@ enum Slot : int {
     kOutdoorHumidity,
     kDewPoint,
     kFeelsLike,
+    kGlobeTemperature,
+    kWetBulbGlobeTemperature,
+    kVapourPressureDeficit,
     kWind,
     kGust,
     kWindDirection,
+    kWindDirectionAverage,
     kAbsPressure,
     kRelPressure,
     kSolar,
     kUvIndex,
-    kRain,  // the rain totals, in the order of kRainPeriods
-    kThunderCount = kRain + kRainPeriods,
+    kConsoleBattery,
+    kSupplyBattery,
+    kCharge,
+    kRain,  // the rain totals in the order of kRainPeriods, then the last 24 hours and the rate
+    kPiezoRain = kRain + kRainFields,  // the same of the piezo sensor
+    kThunderTime = kPiezoRain + kRainFields,
+    kThunderCount,
     kThunderDistance,
     kAirTemperature,  // the WH45 air-quality sensor
     kAirHumidity,
     kCo2,
     kAirPm25,
     kAirPm10,
+    kAirPm1,
+    kAirPm4,
     kChannel,  // temperature, dew point, heat index and humidity of channels 1 to 8
     kLeafWetness = kChannel + 4 * kMaxChannels,  // WN35 channels 1 to 8
     kSoilMoisture = kLeafWetness + 8,            // channels 1 to 16
-    kWater = kSoilMoisture + 16,                 // channels 1 to 4
+    kSoilMoistureAd = kSoilMoisture + 16,        // the probes' raw readings, channels 1 to 16
+    kWater = kSoilMoistureAd + 16,               // channels 1 to 4
     kPm25 = kWater + 4,                          // channels 1 to 4
     kWn34 = kPm25 + 4,                           // channels 1 to 8
     kAbsent = kWn34 + 8,                         // a sensor this station does not have
@@ -604,12 +693,12 @@ struct SlotKind {
 };
 
 SlotKind slotKind(int slot) {
-    if (slot >= kRain && slot < kRain + kRainPeriods) return {Quantity::kRain, 0};
+    if (slot >= kRain && slot < kThunderTime) return {Quantity::kRain, 0};
     if (slot >= kChannel && slot < kLeafWetness) {
         return (slot - kChannel) % 4 == 3 ? SlotKind{Quantity::kPlain, 0}
                                           : SlotKind{Quantity::kTemperature, 1};
     }
-    if (slot >= kLeafWetness && slot < kWater) return {Quantity::kPlain, 0};
+    if (slot >= kLeafWetness && slot < kWater) return {Quantity::kPlain, 0};  // and soil
     if (slot >= kWater && slot < kPm25) return {Quantity::kText, 0};
     if (slot >= kPm25 && slot < kWn34) return {Quantity::kPlain, 1};
     if (slot >= kWn34 && slot < kAbsent) return {Quantity::kTemperature, 1};
@@ -618,28 +707,38 @@ SlotKind slotKind(int slot) {
         case kOutdoorTemperature:
         case kDewPoint:
         case kFeelsLike:
+        case kGlobeTemperature:
+        case kWetBulbGlobeTemperature:
         case kAirTemperature:
             return {Quantity::kTemperature, 1};
         case kWind:
         case kGust:
             return {Quantity::kSpeed, 1};
         case kWindDirection:
+        case kWindDirectionAverage:
             return {Quantity::kDirection, 0};
         case kAbsPressure:
         case kRelPressure:
             return {Quantity::kPressure, 1};
         case kSolar:
+        case kVapourPressureDeficit:
+        case kConsoleBattery:
+        case kSupplyBattery:
             return {Quantity::kPlain, 2};
+        case kCharge:
+        case kThunderTime:
         case kThunderCount:
             return {Quantity::kCount, 0};
         case kThunderDistance:
             return {Quantity::kDistance, 1};
         case kAirPm25:
         case kAirPm10:
+        case kAirPm1:
+        case kAirPm4:
             return {Quantity::kPlain, 1};
         case kAbsent:
             return {Quantity::kAbsent, 0};
-        default:  // humidity, UV index, CO2
+        default:  // humidity, UV index, CO2, raw soil readings
             return {Quantity::kPlain, 0};
     }
 }
@@ -662,17 +761,34 @@ void fillSlots(const Reading& r, int channels, SlotValues& slots) {
     set(kOutdoorHumidity, outdoor, r.outdoorHumidity);
     set(kDewPoint, outdoor, r.dewPoint);
     set(kFeelsLike, outdoor, r.feelsLike);
+    const double globe = globeTemperatureOf(r.outdoorTemperature, r.solar, r.wind);
+    set(kGlobeTemperature, outdoor, globe);
+    set(kWetBulbGlobeTemperature, outdoor,
+        0.7 * wetBulbOf(r.outdoorTemperature, r.dewPoint) + 0.2 * globe +
+            0.1 * r.outdoorTemperature);
+    set(kVapourPressureDeficit, outdoor,
+        saturationPressureOf(r.outdoorTemperature) / 10.0 * (1.0 - r.outdoorHumidity / 100.0));
     set(kWind, outdoor, r.wind);
     set(kGust, outdoor, r.gust);
     set(kWindDirection, outdoor, r.windDirection);
+    set(kWindDirectionAverage, outdoor, r.windDirectionAverage);
     set(kAbsPressure, true, r.absPressure);
     set(kRelPressure, true, r.relPressure);
     set(kSolar, outdoor, r.solar);
     set(kUvIndex, outdoor, r.uvIndex);
-    const long rain[kRainPeriods] = {r.hourlyRain, r.eventRain,   r.dailyRain,
-                                     r.weeklyRain, r.monthlyRain, r.yearlyRain};
-    for (int i = 0; i < kRainPeriods; ++i) set(kRain + i, true, static_cast<double>(rain[i]));
+    set(kConsoleBattery, true, r.consoleBattery);
+    set(kSupplyBattery, true, r.supplyBattery);
+    set(kCharge, true, 1.0);
+    for (const auto& [first, totals] : {std::pair{kRain, &r.rain}, {kPiezoRain, &r.piezoRain}}) {
+        for (int i = 0; i < kRainPeriods; ++i) {
+            set(first + i, true, static_cast<double>(totals->period[i]));
+        }
+        set(first + kRainPeriods, true, static_cast<double>(totals->lastDay));
+        set(first + kRainPeriods + 1, true,
+            static_cast<double>(totals->thisStep * 12));  // per hour
+    }
 
+    set(kThunderTime, r.strikeTime >= 0, static_cast<double>(r.strikeTime));
     set(kThunderCount, true, static_cast<double>(r.thunderCount));
     set(kThunderDistance, r.thunderDistance >= 0, r.thunderDistance);
     const bool wh45 = !r.lost[kWh45];
@@ -681,6 +797,8 @@ void fillSlots(const Reading& r, int channels, SlotValues& slots) {
     set(kCo2, wh45, r.co2);
     set(kAirPm25, wh45, r.wh45Pm25);
     set(kAirPm10, wh45, r.wh45Pm10);
+    set(kAirPm1, wh45, r.wh45Pm25 * 0.8);
+    set(kAirPm4, wh45, r.wh45Pm25 + 0.5 * (r.wh45Pm10 - r.wh45Pm25));
 
     for (int n = 0; n < kMaxChannels; ++n) {
         const ChannelReading& channel = r.channels[n];
@@ -695,7 +813,11 @@ void fillSlots(const Reading& r, int channels, SlotValues& slots) {
     // other channel of these kinds stays missing.
     const bool wn35 = !r.lost[kWn35];
     for (int i = 0; i < 2; ++i) set(kLeafWetness + i, wn35, r.leafWetness[i]);
-    for (int i = 0; i < 4; ++i) set(kSoilMoisture + i, true, r.soilMoisture[i]);
+    for (int i = 0; i < 4; ++i) {
+        set(kSoilMoisture + i, true, r.soilMoisture[i]);
+        // A WH51's raw reading: 70 when dry, 500 in water.
+        set(kSoilMoistureAd + i, true, 70.0 + 4.3 * r.soilMoisture[i]);
+    }
     set(kWater, true, 0.0);
     set(kPm25, true, r.pm25);
     for (int i = 0; i < 3; ++i) set(kWn34 + i, true, r.wn34[i]);
@@ -725,6 +847,103 @@ constexpr std::string_view kSensorHeader =
 constexpr std::string_view kSensor1Header =
     "Time,WN35CH1hum(%),WN35CH2hum(%),WN35CH3hum(%),WN35CH4hum(%),WN35CH5hum(%),WN35CH6hum(%),"
     "WN35CH7hum(%),WN35CH8hum(%)";
+
+// The Sensor header of newer console firmware: the WH45's PM1.0 and PM4.0 after its PM10.
+constexpr std::string_view kSensorHeaderWithPm =
+    "Time,Thunder count,Thunder distance,WH45 Temperature(℃),WH45 Humidity(%),WH45 CO2(ppm),"
+    "WH45 Pm2.5(ug/m3),WH45 Pm10(ug/m3),WH45 Pm1.0(ug/m3),WH45 Pm4.0(ug/m3),SoilMoistureCH1(%),"
+    "SoilMoistureCH2(%),SoilMoistureCH3(%),SoilMoistureCH4(%),SoilMoistureCH5(%),"
+    "SoilMoistureCH6(%),SoilMoistureCH7(%),SoilMoistureCH8(%),WaterCH1,WaterCH2,WaterCH3,"
+    "WaterCH4,Pm2.5CH1(ug/m3),Pm2.5CH2(ug/m3),Pm2.5CH3(ug/m3),Pm2.5CH4(ug/m3),WN34CH1(℃),"
+    "WN34CH2(℃),WN34CH3(℃),WN34CH4(℃),WN34CH5(℃),WN34CH6(℃),WN34CH7(℃),WN34CH8(℃)";
+
+// Main headers of consoles with a battery, before and after the firmware that added VPD, the
+// rain rate and the piezo rain sensor.
+constexpr std::string_view kConsoleMainHeaderWithBattery =
+    "Time,Indoor Temperature(℃),Indoor Humidity(%),Outdoor Temperature(℃),"
+    "Outdoor Humidity(%),Dew Point(℃),Feels Like(℃),Wind(m/s),Gust(m/s),Wind Direction(deg),"
+    "ABS Pressure(hPa),REL Pressure(hPa),Solar Rad(w/m2),UV-Index,Console Battery (V),"
+    "External Supply Battery (V),Charge,Hourly Rain(mm),Event Rain(mm),Daily Rain(mm),"
+    "Weekly Rain(mm),Monthly Rain(mm),Yearly Rain(mm)";
+
+constexpr std::string_view kConsoleMainHeaderWithPiezo =
+    "Time,Indoor Temperature(°C),Indoor Humidity(%),Outdoor Temperature(°C),"
+    "Outdoor Humidity(%),Dew Point(°C),Feels Like(°C),VPD(kPa),Wind(m/s),Gust(m/s),"
+    "Wind Direction(deg),ABS Pressure(hPa),REL Pressure(hPa),Solar Rad(w/m2),UV-Index,"
+    "Console Battery (V),External Supply Battery (V),Charge,Rain Rate(mm/Hr),Hourly Rain(mm),"
+    "Event Rain(mm),Daily Rain(mm),Weekly Rain(mm),Monthly Rain(mm),Yearly Rain(mm),"
+    "Piezo Rate(mm/Hr),Piezo Hourly Rain(mm),Piezo Event Rain(mm),Piezo Daily Rain(mm),"
+    "Piezo Weekly Rain(mm),Piezo Monthly Rain(mm),Piezo Yearly Rain(mm)";
+
+// Wi-Fi gateways: the main file, without and with the Timestamp column.
+constexpr std::string_view kGatewayMainHeader =
+    "Time,Indoor Temperature(°C),Indoor Humidity(%),Outdoor Temperature(°C),"
+    "Outdoor Humidity(%),Dew Point(°C),Feels Like(°C),VPD(kPa),Wind(m/s),Gust(m/s),"
+    "Wind Direction(deg),ABS Pressure(hPa),REL Pressure(hPa),Solar Rad(w/m2),UV-Index,"
+    "Rain Rate(mm/Hr),Hourly Rain(mm),Event Rain(mm),Daily Rain(mm),Weekly Rain(mm),"
+    "Monthly Rain(mm),Yearly Rain(mm),Piezo Rate(mm/Hr),Piezo Hourly Rain(mm),"
+    "Piezo Event Rain(mm),Piezo Daily Rain(mm),Piezo Weekly Rain(mm),Piezo Monthly Rain(mm),"
+    "Piezo Yearly Rain(mm)";
+
+constexpr std::string_view kGatewayMainHeaderWithTimestamp =
+    "Time,Timestamp,Indoor Temperature(°C),Indoor Humidity(%),Outdoor Temperature(°C),"
+    "Outdoor Humidity(%),Dew Point(°C),Feels Like(°C),BGT(°C),WBGT(°C),VPD(kPa),Wind(m/s),"
+    "Gust(m/s),windDir_10min_avg(deg),Wind Direction(deg),ABS Pressure(hPa),"
+    "REL Pressure(hPa),Solar Rad(W/m2),UV-Index,Console Battery (V),"
+    "External Supply Battery (V),Charge,Rain Rate(mm/Hr),24h Rain(mm),Hourly Rain(mm),"
+    "Event Rain(mm),Daily Rain(mm),Weekly Rain(mm),Monthly Rain(mm),Yearly Rain(mm),"
+    "Piezo Rate(mm/Hr),Piezo 24h Rain(mm),Piezo Hourly Rain(mm),Piezo Event Rain(mm),"
+    "Piezo Daily Rain(mm),Piezo Weekly Rain(mm),Piezo Monthly Rain(mm),Piezo Yearly Rain(mm)";
+
+// Wi-Fi gateways: every extra channel and sensor in one file, with a comma at the end of each
+// line; the older firmware without Timestamp and with ℃, the newer with both.
+constexpr std::string_view kAllSensorsHeader =
+    "Time,CH1 Temperature(℃),CH1 Dew point(℃),CH1 HeatIndex(℃),CH1 Humidity(%),"
+    "CH2 Temperature(℃),CH2 Dew point(℃),CH2 HeatIndex(℃),CH2 Humidity(%),CH3 Temperature(℃),"
+    "CH3 Dew point(℃),CH3 HeatIndex(℃),CH3 Humidity(%),CH4 Temperature(℃),CH4 Dew point(℃),"
+    "CH4 HeatIndex(℃),CH4 Humidity(%),CH5 Temperature(℃),CH5 Dew point(℃),CH5 HeatIndex(℃),"
+    "CH5 Humidity(%),CH6 Temperature(℃),CH6 Dew point(℃),CH6 HeatIndex(℃),CH6 Humidity(%),"
+    "CH7 Temperature(℃),CH7 Dew point(℃),CH7 HeatIndex(℃),CH7 Humidity(%),CH8 Temperature(℃),"
+    "CH8 Dew point(℃),CH8 HeatIndex(℃),CH8 Humidity(%),WH35 CH1hum(%),WH35 CH2hum(%),"
+    "WH35 CH3hum(%),WH35 CH4hum(%),WH35 CH5hum(%),WH35 CH6hum(%),WH35 CH7hum(%),"
+    "WH35 CH8hum(%),Thunder count,Thunder distance(km),AQIN Temperature(℃),AQIN Humidity(%),"
+    "AQIN CO2(ppm),AQIN PM2.5(ug/m3),AQIN PM10(ug/m3),AQIN PM1.0(ug/m3),AQIN PM4.0(ug/m3),"
+    "SoilMoisture CH1(%),SoilMoisture CH2(%),SoilMoisture CH3(%),SoilMoisture CH4(%),"
+    "SoilMoisture CH5(%),SoilMoisture CH6(%),SoilMoisture CH7(%),SoilMoisture CH8(%),"
+    "SoilMoisture CH9(%),SoilMoisture CH10(%),SoilMoisture CH11(%),SoilMoisture CH12(%),"
+    "SoilMoisture CH13(%),SoilMoisture CH14(%),SoilMoisture CH15(%),SoilMoisture CH16(%),"
+    "Water CH1,Water CH2,Water CH3,Water CH4,Pm2.5 CH1(ug/m3),Pm2.5 CH2(ug/m3),"
+    "Pm2.5 CH3(ug/m3),Pm2.5 CH4(ug/m3),WN34 CH1(℃),WN34 CH2(℃),WN34 CH3(℃),WN34 CH4(℃),"
+    "WN34 CH5(℃),WN34 CH6(℃),WN34 CH7(℃),WN34 CH8(℃),LDS_Air CH1(mm),LDS_Depth CH1(mm),"
+    "LDS_Heat CH1,LDS_Air CH2(mm),LDS_Depth CH2(mm),LDS_Heat CH2,LDS_Air CH3(mm),"
+    "LDS_Depth CH3(mm),LDS_Heat CH3,LDS_Air CH4(mm),LDS_Depth CH4(mm),LDS_Heat CH4,";
+
+constexpr std::string_view kAllSensorsHeaderWithTimestamp =
+    "Time,Timestamp,CH1 Temperature(°C),CH1 Dew point(°C),CH1 HeatIndex(°C),CH1 Humidity(%),"
+    "CH2 Temperature(°C),CH2 Dew point(°C),CH2 HeatIndex(°C),CH2 Humidity(%),"
+    "CH3 Temperature(°C),CH3 Dew point(°C),CH3 HeatIndex(°C),CH3 Humidity(%),"
+    "CH4 Temperature(°C),CH4 Dew point(°C),CH4 HeatIndex(°C),CH4 Humidity(%),"
+    "CH5 Temperature(°C),CH5 Dew point(°C),CH5 HeatIndex(°C),CH5 Humidity(%),"
+    "CH6 Temperature(°C),CH6 Dew point(°C),CH6 HeatIndex(°C),CH6 Humidity(%),"
+    "CH7 Temperature(°C),CH7 Dew point(°C),CH7 HeatIndex(°C),CH7 Humidity(%),"
+    "CH8 Temperature(°C),CH8 Dew point(°C),CH8 HeatIndex(°C),CH8 Humidity(%),WH35 CH1hum(%),"
+    "WH35 CH2hum(%),WH35 CH3hum(%),WH35 CH4hum(%),WH35 CH5hum(%),WH35 CH6hum(%),"
+    "WH35 CH7hum(%),WH35 CH8hum(%),Thunder time,Thunder count,Thunder distance(km),"
+    "AQIN Temperature(°C),AQIN Humidity(%),AQIN CO2(ppm),AQIN PM2.5(ug/m3),AQIN PM10(ug/m3),"
+    "AQIN PM1.0(ug/m3),AQIN PM4.0(ug/m3),SoilMoisture CH1(%),SoilMoistureAD CH1,"
+    "SoilMoisture CH2(%),SoilMoistureAD CH2,SoilMoisture CH3(%),SoilMoistureAD CH3,"
+    "SoilMoisture CH4(%),SoilMoistureAD CH4,SoilMoisture CH5(%),SoilMoistureAD CH5,"
+    "SoilMoisture CH6(%),SoilMoistureAD CH6,SoilMoisture CH7(%),SoilMoistureAD CH7,"
+    "SoilMoisture CH8(%),SoilMoistureAD CH8,SoilMoisture CH9(%),SoilMoistureAD CH9,"
+    "SoilMoisture CH10(%),SoilMoistureAD CH10,SoilMoisture CH11(%),SoilMoistureAD CH11,"
+    "SoilMoisture CH12(%),SoilMoistureAD CH12,SoilMoisture CH13(%),SoilMoistureAD CH13,"
+    "SoilMoisture CH14(%),SoilMoistureAD CH14,SoilMoisture CH15(%),SoilMoistureAD CH15,"
+    "SoilMoisture CH16(%),SoilMoistureAD CH16,Water CH1,Water CH2,Water CH3,Water CH4,"
+    "PM2.5 CH1(ug/m3),PM2.5 CH2(ug/m3),PM2.5 CH3(ug/m3),PM2.5 CH4(ug/m3),WN34 CH1(°C),"
+    "WN34 CH2(°C),WN34 CH3(°C),WN34 CH4(°C),WN34 CH5(°C),WN34 CH6(°C),WN34 CH7(°C),"
+    "WN34 CH8(°C),LDS_Air CH1(mm),LDS_Depth CH1(mm),LDS_Heat CH1,LDS_Air CH2(mm),"
+    "LDS_Depth CH2(mm),LDS_Heat CH2,LDS_Air CH3(mm),LDS_Depth CH3(mm),LDS_Heat CH3,"
+    "LDS_Air CH4(mm),LDS_Depth CH4(mm),LDS_Heat CH4,";
 
 struct UnitSwap {
     std::string_view metric;
@@ -782,6 +1001,8 @@ constexpr UnitScale kUnitScales[] = {
     // A rain total is a count of gauge tips: 0.1 mm, or 0.01 in on an imperial console.
     {"mm", Quantity::kRain, 1.0, 0.0, 1},
     {"in", Quantity::kRain, 1.0, 0.0, 2},
+    {"mm/Hr", Quantity::kRain, 1.0, 0.0, 1},
+    {"in/Hr", Quantity::kRain, 1.0, 0.0, 2},
 };
 
 const UnitScale* unitScaleOf(std::string_view unit) {
@@ -813,33 +1034,51 @@ std::vector<SlotName> makeSlotNames() {
         {"relpressure", kRelPressure},
         {"solarrad", kSolar},
         {"uv-index", kUvIndex},
-        {"hourlyrain", kRain},
-        {"eventrain", kRain + 1},
-        {"dailyrain", kRain + 2},
-        {"weeklyrain", kRain + 3},
-        {"monthlyrain", kRain + 4},
-        {"yearlyrain", kRain + 5},
+        {"bgt", kGlobeTemperature},
+        {"wbgt", kWetBulbGlobeTemperature},
+        {"vpd", kVapourPressureDeficit},
+        {"winddir_10min_avg", kWindDirectionAverage},
+        {"consolebattery", kConsoleBattery},
+        {"externalsupplybattery", kSupplyBattery},
+        {"charge", kCharge},
+        {"thundertime", kThunderTime},
         {"thundercount", kThunderCount},
         {"thunderdistance", kThunderDistance},
-        {"wh45temperature", kAirTemperature},
-        {"wh45humidity", kAirHumidity},
-        {"wh45co2", kCo2},
-        {"wh45pm2.5", kAirPm25},
-        {"wh45pm10", kAirPm10},
     };
+    constexpr std::string_view kRainNames[kRainFields] = {"hourlyrain", "eventrain",   "dailyrain",
+                                                          "weeklyrain", "monthlyrain", "yearlyrain",
+                                                          "24hrain",    "rate"};
+    for (int i = 0; i < kRainFields; ++i) {
+        const std::string name(kRainNames[i]);
+        names.push_back({i + 1 < kRainFields ? name : "rainrate", kRain + i});
+        names.push_back({"piezo" + name, kPiezoRain + i});
+    }
+    // The WH45 sensor, also written "AQIN".
+    constexpr std::string_view kAirNames[] = {"temperature", "humidity", "co2",  "pm2.5",
+                                              "pm10",        "pm1.0",    "pm4.0"};
+    for (int i = 0; i < 7; ++i) {
+        names.push_back({"wh45" + std::string(kAirNames[i]), kAirTemperature + i});
+        names.push_back({"aqin" + std::string(kAirNames[i]), kAirTemperature + i});
+    }
     for (int n = 1; n <= 16; ++n) {
         const std::string ch = "ch" + std::to_string(n);
         names.push_back({"soilmoisture" + ch, kSoilMoisture + n - 1});
+        names.push_back({"soilmoisturead" + ch, kSoilMoistureAd + n - 1});
         if (n > 8) continue;
         names.push_back({ch + "temperature", kChannel + 4 * (n - 1)});
         names.push_back({ch + "dewpoint", kChannel + 4 * (n - 1) + 1});
         names.push_back({ch + "heatindex", kChannel + 4 * (n - 1) + 2});
         names.push_back({ch + "humidity", kChannel + 4 * (n - 1) + 3});
         names.push_back({"wn35" + ch + "hum", kLeafWetness + n - 1});
+        names.push_back({"wh35" + ch + "hum", kLeafWetness + n - 1});
         names.push_back({"wn34" + ch, kWn34 + n - 1});
         if (n > 4) continue;
         names.push_back({"water" + ch, kWater + n - 1});
         names.push_back({"pm2.5" + ch, kPm25 + n - 1});
+        // The leaf and depth sensors (LDS) this station does not have.
+        for (std::string_view lds : {"lds_air", "lds_depth", "lds_heat"}) {
+            names.push_back({std::string(lds) + ch, kAbsent});
+        }
     }
     return names;
 }
@@ -873,12 +1112,15 @@ struct Column {
 
 struct ColumnPlan {
     std::vector<Column> columns;
+    bool timestamp = false;      // a Timestamp field follows the time
+    bool trailingComma = false;  // the header ends with a comma, and so does every data line
 };
 
 // What a header field means besides its own text.
 struct FieldContext {
-    bool imperial = false;  // the console's unit for a distance written without one
-    int channel = 0;        // the channel of a channel file, whose fields carry no "CHn"
+    bool imperial = false;      // the console's unit for a distance written without one
+    int channel = 0;            // the channel of a channel file, whose fields carry no "CHn"
+    bool olderMarkers = false;  // older gateway firmware: "--.-" for a missing 0.1 value
 };
 
 Column columnFor(std::string_view field, const FieldContext& context) {
@@ -937,6 +1179,7 @@ Column columnFor(std::string_view field, const FieldContext& context) {
         case Quantity::kPlain:
             break;
     }
+    if (context.olderMarkers && column.decimals == 1) column.missing = ",--.-";
     return column;
 }
 
@@ -947,7 +1190,14 @@ ColumnPlan planColumns(std::string_view header, const FieldContext& context) {
     while (end != std::string_view::npos) {
         const size_t start = end + 1;
         end = header.find(',', start);
-        plan.columns.push_back(columnFor(header.substr(start, end - start), context));
+        const std::string_view field = header.substr(start, end - start);
+        if (field.empty() && end == std::string_view::npos) {
+            plan.trailingComma = true;
+        } else if (field == "Timestamp" && start == header.find(',') + 1) {
+            plan.timestamp = true;
+        } else {
+            plan.columns.push_back(columnFor(field, context));
+        }
     }
     return plan;
 }
@@ -983,17 +1233,20 @@ void putColumns(LineCursor& line, const ColumnPlan& plan, const SlotValues& slot
                 break;
         }
     }
+    if (plan.trailingComma) *line.at++ = ',';
 }
 
 // A file's header line and how its data lines are written.
 struct FileLayout {
     std::string header;  // with its line end
     ColumnPlan plan;
+    char dateSeparator = '/';  // '-' on a Wi-Fi gateway
 };
 
-FileLayout makeLayout(std::string_view metricHeader, bool imperial, int channel = 0) {
-    const std::string header = headerInUnits(metricHeader, imperial, imperial);
-    return FileLayout{header + "\r\n", planColumns(header, FieldContext{imperial, channel})};
+FileLayout makeLayout(std::string_view metricHeader, const FieldContext& context, bool fahrenheit,
+                      char dateSeparator) {
+    const std::string header = headerInUnits(metricHeader, context.imperial, fahrenheit);
+    return FileLayout{header + "\r\n", planColumns(header, context), dateSeparator};
 }
 
 // ---------------------------------------------------------------- output files
@@ -1001,12 +1254,18 @@ FileLayout makeLayout(std::string_view metricHeader, bool imperial, int channel 
 constexpr size_t kBufferSize = 1 << 20;
 constexpr size_t kRoomForLines = 8192;  // more than two of the longest lines
 
-// One file kind of the card: main, channel 1..8, Sensor or Sensor1.
+enum class FileRole { kMain, kChannel, kSensor, kSensor1, kAllSensors };
+
+// One kind of file on the card, with the layout of its files before a change of firmware or
+// units and from the change on.
 struct CardFile {
-    FileLayout layout;
+    FileRole role = FileRole::kMain;
+    int channel = 0;
+    FileLayout before, after;
+    bool changed = false;  // the open file has the layout from the change on
     std::string path;
     FILE* file = nullptr;
-    long periodKey = -1;  // the month or year the open file holds
+    long periodKey = -1;  // the month and letter, or the year, the open file holds
     std::unique_ptr<char[]> buffer;
     size_t used = 0;
 };
@@ -1032,16 +1291,17 @@ void closeCardFile(CardFile& card) {
 
 // Makes sure the file of this period is the open one, starting it with its header line, and
 // returns a cursor with room for a few lines.
-LineCursor lineCursorFor(CardFile& card, long periodKey, const std::string& path) {
+LineCursor lineCursorFor(CardFile& card, long periodKey, const std::string& path, bool changed) {
     if (card.periodKey != periodKey) {
         closeCardFile(card);
         card.path = path;
         card.file = std::fopen(path.c_str(), "wb");
         if (card.file == nullptr) cannotWrite(path);
         card.periodKey = periodKey;
-        const std::string& header = card.layout.header;
-        std::memcpy(card.buffer.get(), header.data(), header.size());
-        card.used = header.size();
+        card.changed = changed;
+        const FileLayout& layout = changed ? card.after : card.before;
+        std::memcpy(card.buffer.get(), layout.header.data(), layout.header.size());
+        card.used = layout.header.size();
     }
     if (card.used + kRoomForLines > kBufferSize) flushCardFile(card);
     return LineCursor{card.buffer.get() + card.used};
@@ -1051,9 +1311,12 @@ void finishLine(CardFile& card, const LineCursor& line) {
     card.used = static_cast<size_t>(line.at - card.buffer.get());
 }
 
-CardFile makeCardFile(FileLayout layout) {
+CardFile makeCardFile(FileRole role, int channel, FileLayout before, FileLayout after) {
     CardFile card;
-    card.layout = std::move(layout);
+    card.role = role;
+    card.channel = channel;
+    card.before = std::move(before);
+    card.after = std::move(after);
     card.buffer = std::make_unique<char[]>(kBufferSize);
     return card;
 }
@@ -1105,19 +1368,72 @@ std::string twoDigits(int value) {
     return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
 
+// The card's file kinds in the order of the disturbance bits: a console's main, channel,
+// Sensor and Sensor1 files, or a gateway's main and AllSensors files.
+std::vector<CardFile> makeCardFiles(const GeneratorOptions& options) {
+    const bool imperial = options.imperial;
+    std::vector<CardFile> cards;
+    if (options.gateway) {
+        // From the change of units on, temperatures are in the other unit.
+        const bool fahrenheit = imperial;
+        const bool later = options.letterChange >= 0 ? !imperial : imperial;
+        const FieldContext main{imperial, 0, false};
+        const std::string_view mainHeader =
+            options.timestamp ? kGatewayMainHeaderWithTimestamp : kGatewayMainHeader;
+        cards.push_back(makeCardFile(FileRole::kMain, 0,
+                                     makeLayout(mainHeader, main, fahrenheit, '-'),
+                                     makeLayout(mainHeader, main, later, '-')));
+        const FieldContext all{imperial, 0, !options.timestamp};
+        const std::string_view allHeader =
+            options.timestamp ? kAllSensorsHeaderWithTimestamp : kAllSensorsHeader;
+        cards.push_back(makeCardFile(FileRole::kAllSensors, 0,
+                                     makeLayout(allHeader, all, fahrenheit, '-'),
+                                     makeLayout(allHeader, all, later, '-')));
+        return cards;
+    }
+    const FieldContext plain{imperial, 0, false};
+    const auto layout = [imperial](std::string_view header, const FieldContext& context) {
+        return makeLayout(header, context, imperial, '/');
+    };
+    const bool firmware = options.firmwareChange > 0;
+    cards.push_back(
+        makeCardFile(FileRole::kMain, 0,
+                     layout(firmware ? kConsoleMainHeaderWithBattery : kConsoleMainHeader, plain),
+                     layout(firmware ? kConsoleMainHeaderWithPiezo : kConsoleMainHeader, plain)));
+    for (int n = 1; n <= options.channels; ++n) {
+        const FieldContext channel{imperial, n, false};
+        cards.push_back(makeCardFile(FileRole::kChannel, n, layout(kChannelHeader, channel),
+                                     layout(kChannelHeader, channel)));
+    }
+    cards.push_back(makeCardFile(FileRole::kSensor, 0, layout(kSensorHeader, plain),
+                                 layout(firmware ? kSensorHeaderWithPm : kSensorHeader, plain)));
+    cards.push_back(makeCardFile(FileRole::kSensor1, 0, layout(kSensor1Header, plain),
+                                 layout(kSensor1Header, plain)));
+    return cards;
+}
+
+// A gateway writes ".csv" in lower case.
+std::string fileName(const CardFile& card, bool gateway, const std::string& yearName,
+                     const std::string& monthName, char letter) {
+    switch (card.role) {
+        case FileRole::kMain:
+            return monthName + letter + (gateway ? ".csv" : ".CSV");
+        case FileRole::kChannel:
+            return yearName + "CH" + std::to_string(card.channel) + letter + ".CSV";
+        case FileRole::kSensor:
+            return monthName + "Sensor-" + letter + ".CSV";
+        case FileRole::kSensor1:
+            return monthName + "Sensor1-" + letter + ".CSV";
+        case FileRole::kAllSensors:
+            return monthName + "Allsensors_" + letter + ".csv";
+    }
+    return "";
+}
+
 void writeCard(const GeneratorOptions& options) {
     const long steps = options.days * kStepsPerDay;
-    // Kinds: 0 main, 1..channels, then Sensor and Sensor1.
-    const int kindCount = options.channels + 3;
-    const int sensorKind = options.channels + 1;
-
-    std::vector<CardFile> cards;
-    cards.push_back(makeCardFile(makeLayout(kConsoleMainHeader, options.imperial)));
-    for (int n = 1; n <= options.channels; ++n) {
-        cards.push_back(makeCardFile(makeLayout(kChannelHeader, options.imperial, n)));
-    }
-    cards.push_back(makeCardFile(makeLayout(kSensorHeader, options.imperial)));
-    cards.push_back(makeCardFile(makeLayout(kSensor1Header, options.imperial)));
+    std::vector<CardFile> cards = makeCardFiles(options);
+    const int kindCount = static_cast<int>(cards.size());
 
     const Disturbances plan =
         planDisturbances(options.seed, steps, kindCount, options.repeats, options.gaps);
@@ -1132,6 +1448,7 @@ void writeCard(const GeneratorOptions& options) {
     Reading reading;
     SlotValues slots;
     std::string monthName, yearName;
+    long letterMonth = -1;  // YYYYMM of the month that goes on under letter B
 
     for (long step = 0; step < steps; ++step) {
         simulateStep(state, time, static_cast<int>(step), reading);
@@ -1140,33 +1457,36 @@ void writeCard(const GeneratorOptions& options) {
         if (time.minuteOfDay == 0 || step == 0) {
             yearName = std::to_string(time.date.year);
             monthName = yearName + twoDigits(time.date.month);
+            if (time.dayNumber == options.letterChange && time.date.day > 1) letterMonth = monthKey;
         }
+        const bool newFirmware = options.firmwareChange > 0 && monthKey >= options.firmwareChange;
+        const bool newUnits = options.letterChange >= 0 && time.dayNumber >= options.letterChange;
+        const char letter = monthKey == letterMonth ? 'B' : 'A';
 
         for (int kind = 0; kind < kindCount; ++kind) {
             const uint16_t bit = static_cast<uint16_t>(1u << kind);
             if ((plan.gapAt[step] & bit) != 0) continue;
             CardFile& card = cards[kind];
-            const bool yearly = kind >= 1 && kind <= options.channels;
-            const long key = yearly ? time.date.year : monthKey;
+            const long key =
+                card.role == FileRole::kChannel ? time.date.year : monthKey * 26 + (letter - 'A');
             std::string path;
-            if (card.periodKey != key) {
-                if (kind == 0) {
-                    path = dir + monthName + "A.CSV";
-                } else if (yearly) {
-                    path = dir + yearName + "CH" + std::to_string(kind) + "A.CSV";
-                } else {
-                    path =
-                        dir + monthName + (kind == sensorKind ? "Sensor-A.CSV" : "Sensor1-A.CSV");
-                }
-            }
+            if (card.periodKey != key)
+                path = dir + fileName(card, options.gateway, yearName, monthName, letter);
             // The repeated line goes before rotation, into the file of the earlier time.
             const int lines = (plan.repeatAt[step] & bit) != 0 ? 2 : 1;
             for (int i = 0; i < lines; ++i) {
                 const bool repeated = i == 0 && lines == 2;
-                LineCursor line = repeated ? lineCursorFor(card, card.periodKey, card.path)
-                                           : lineCursorFor(card, key, path);
-                putTime(line, repeated ? previous : time);
-                putColumns(line, card.layout.plan, slots);
+                LineCursor line = repeated
+                                      ? lineCursorFor(card, card.periodKey, card.path, card.changed)
+                                      : lineCursorFor(card, key, path, newFirmware || newUnits);
+                const FileLayout& layout = card.changed ? card.after : card.before;
+                const StepTime& lineTime = repeated ? previous : time;
+                putTime(line, lineTime, layout.dateSeparator);
+                if (layout.plan.timestamp) {
+                    *line.at++ = ',';
+                    putUnsigned(line, static_cast<uint64_t>(secondsSince1970(lineTime)));
+                }
+                putColumns(line, layout.plan, slots);
                 putLineEnd(line);
                 finishLine(card, line);
             }
@@ -1203,6 +1523,17 @@ bool parseWhole(std::string_view text, long low, long high, long& value) {
     return true;
 }
 
+// "YYYY-MM" into YYYYMM.
+bool parseMonth(std::string_view text, long& month) {
+    long year, number;
+    if (text.size() != 7 || text[4] != '-' || !parseWhole(text.substr(0, 4), 2000, 2999, year) ||
+        !parseWhole(text.substr(5, 2), 1, 12, number)) {
+        return false;
+    }
+    month = year * 100 + number;
+    return true;
+}
+
 bool parseDate(std::string_view text, CivilDate& date) {
     long year, month, day;
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
@@ -1222,8 +1553,12 @@ GeneratorOptions parseOptions(int argc, char** argv) {
     options.outdir = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string_view flag = argv[i];
-        if (flag == "--imperial") {
-            options.imperial = true;
+        bool* const onOff = flag == "--imperial"    ? &options.imperial
+                            : flag == "--gateway"   ? &options.gateway
+                            : flag == "--timestamp" ? &options.timestamp
+                                                    : nullptr;
+        if (onOff != nullptr) {
+            *onOff = true;
             continue;
         }
         if (i + 1 >= argc) usageExit();
@@ -1244,6 +1579,12 @@ GeneratorOptions parseOptions(int argc, char** argv) {
             ok = parseWhole(value, 0, 999999999, options.repeats);
         } else if (flag == "--gaps") {
             ok = parseWhole(value, 0, 999999999, options.gaps);
+        } else if (flag == "--firmware-change") {
+            ok = parseMonth(value, options.firmwareChange);
+        } else if (flag == "--letter-change") {
+            CivilDate day;
+            ok = parseDate(value, day);
+            options.letterChange = daysFromCivil(day);
         } else {
             ok = false;
         }
@@ -1251,7 +1592,22 @@ GeneratorOptions parseOptions(int argc, char** argv) {
     }
 
     // File names must begin with "2": the last day has to fall before the year 3000.
-    if (daysFromCivil(options.start) + options.days > daysFromCivil({3000, 1, 1})) usageExit();
+    const long first = daysFromCivil(options.start);
+    const long end = first + options.days;
+    if (end > daysFromCivil({3000, 1, 1})) usageExit();
+    // A change lies within the card, after its first day or month, where it shows.
+    if (!options.gateway && (options.timestamp || options.letterChange >= 0)) usageExit();
+    if (options.letterChange >= 0 &&
+        (options.letterChange <= first || options.letterChange >= end)) {
+        usageExit();
+    }
+    if (options.firmwareChange > 0) {
+        const CivilDate month{static_cast<int>(options.firmwareChange / 100),
+                              static_cast<int>(options.firmwareChange % 100), 1};
+        if (options.gateway || daysFromCivil(month) <= first || daysFromCivil(month) >= end) {
+            usageExit();
+        }
+    }
     const long steps = options.days * kStepsPerDay;
     const long scaled = 4 + options.days / 30;
     if (options.repeats < 0) options.repeats = scaled;
