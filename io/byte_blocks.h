@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__) && !defined(STRATALOOM_PORTABLE)
 #define STRATALOOM_VECTOR_BLOCKS 1
@@ -52,6 +53,72 @@ inline ByteBlock replaceBytes(ByteBlock block, char from, char to) {
     return _mm_sub_epi8(block, _mm_and_si128(hit, _mm_set1_epi8(static_cast<char>(from - to))));
 }
 
+// The bytes of a block that equal byte, as 0xFF (others 0).
+inline ByteBlock matchesOf(ByteBlock block, char byte) {
+    return _mm_cmpeq_epi8(block, _mm_set1_epi8(byte));
+}
+
+inline ByteBlock noMatches() {
+    return _mm_setzero_si128();
+}
+
+// The matches of 32 bytes, as two blocks.
+struct MatchPair {
+    ByteBlock low;
+    ByteBlock high;
+};
+
+// Byte j of kPrefixMask + 32 - n is 0xFF for j < n and 0 from n on (n from 0 to 32).
+alignas(16) inline constexpr unsigned char kPrefixMask[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The matches at the first n of the 32 places (n from 0 to 32).
+inline MatchPair matchesBefore(MatchPair matches, size_t n) {
+    const char* mask = reinterpret_cast<const char*>(kPrefixMask) + 32 - n;
+    return {_mm_and_si128(matches.low, loadBlock(mask)),
+            _mm_and_si128(matches.high, loadBlock(mask + kBlockBytes))};
+}
+
+// A running count of matches, as two 64-bit sums.
+using MatchTally = __m128i;
+
+inline MatchTally noTally() {
+    return _mm_setzero_si128();
+}
+
+// The tally with the matches of 32 bytes added.
+inline MatchTally addToTally(MatchTally tally, MatchPair matches) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i perPlace = _mm_sub_epi8(_mm_sub_epi8(zero, matches.low), matches.high);
+    return _mm_add_epi64(tally, _mm_sad_epu8(perPlace, zero));
+}
+
+inline size_t totalOf(MatchTally tally) {
+    return static_cast<size_t>(
+        _mm_cvtsi128_si64(_mm_add_epi64(tally, _mm_unpackhi_epi64(tally, tally))));
+}
+
+// Marks of the byte pairs first, second and second, first that stand at an even place of
+// the block (0, 2, ...). A run of first around one second, three bytes or more, always
+// leaves one of them at an even place.
+inline ByteBlock evenPairsOf(ByteBlock block, char first, char second) {
+    const auto pair = [](char a, char b) {
+        return _mm_set1_epi16(
+            static_cast<short>(static_cast<unsigned char>(a) | static_cast<unsigned char>(b) << 8));
+    };
+    return _mm_or_si128(_mm_cmpeq_epi16(block, pair(first, second)),
+                        _mm_cmpeq_epi16(block, pair(second, first)));
+}
+
+inline ByteBlock eitherOf(ByteBlock a, ByteBlock b) {
+    return _mm_or_si128(a, b);
+}
+
+inline bool anyByteSet(ByteBlock block) {
+    return _mm_movemask_epi8(block) != 0;
+}
+
 #else
 
 struct ByteBlock {
@@ -83,7 +150,77 @@ inline ByteBlock replaceBytes(ByteBlock block, char from, char to) {
     return block;
 }
 
+inline ByteBlock matchesOf(ByteBlock block, char byte) {
+    for (char& c : block.bytes) c = c == byte ? '\xFF' : '\0';
+    return block;
+}
+
+inline ByteBlock noMatches() {
+    return ByteBlock{};
+}
+
+struct MatchPair {
+    ByteBlock low;
+    ByteBlock high;
+};
+
+inline MatchPair matchesBefore(MatchPair matches, size_t n) {
+    for (size_t i = n; i < 2 * kBlockBytes; ++i) {
+        (i < kBlockBytes ? matches.low.bytes[i] : matches.high.bytes[i - kBlockBytes]) = 0;
+    }
+    return matches;
+}
+
+struct MatchTally {
+    size_t total = 0;
+};
+
+inline MatchTally noTally() {
+    return MatchTally{};
+}
+
+inline MatchTally addToTally(MatchTally tally, MatchPair matches) {
+    for (size_t i = 0; i < kBlockBytes; ++i) {
+        tally.total += (matches.low.bytes[i] != 0) + (matches.high.bytes[i] != 0);
+    }
+    return tally;
+}
+
+inline size_t totalOf(MatchTally tally) {
+    return tally.total;
+}
+
+inline ByteBlock evenPairsOf(ByteBlock block, char first, char second) {
+    ByteBlock marks{};
+    for (size_t i = 0; i < kBlockBytes; i += 2) {
+        const char a = block.bytes[i];
+        const char b = block.bytes[i + 1];
+        if ((a == first && b == second) || (a == second && b == first)) {
+            marks.bytes[i] = marks.bytes[i + 1] = '\xFF';
+        }
+    }
+    return marks;
+}
+
+inline ByteBlock eitherOf(ByteBlock a, ByteBlock b) {
+    for (size_t i = 0; i < kBlockBytes; ++i) a.bytes[i] |= b.bytes[i];
+    return a;
+}
+
+inline bool anyByteSet(ByteBlock block) {
+    for (char c : block.bytes) {
+        if (c != 0) return true;
+    }
+    return false;
+}
+
 #endif
+
+// True when a "-" stands right before or after a "." in text: where the older empty markers
+// "--.-" and "---.-" may stand. The byte-wise form of the look that evenPairsOf gives.
+inline bool dashBesidePoint(std::string_view text) {
+    return text.find("-.") != std::string_view::npos || text.find(".-") != std::string_view::npos;
+}
 
 // Bit i is set when byte i of the 32 bytes at p is byte.
 inline uint32_t bytesEqual32(const char* p, char byte) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,49 @@ size_t findLineEndsAhead(const char* base, size_t from, size_t to, size_t* ends)
             if (count == LineReader::kBatchLines) return count;
         }
     }
+    return count;
+}
+
+// findLineEndsAhead that also counts the commas of each line found into commas (the first
+// line has firstLineCommas before from) and tells whether a "-" stands beside a "." in the
+// bytes it looked at. The commas are tallied per block and read off at each line end.
+size_t findLineEndsCountingCommas(const char* base, size_t from, size_t to, size_t* ends,
+                                  size_t* commas, size_t firstLineCommas, bool& markersMayStand) {
+    size_t count = 0;
+    size_t lineFeedOfCarriageReturn = SIZE_MAX;
+    MatchTally tally = noTally();  // the commas from `from` to the block
+    size_t commasAtLastEnd = 0 - firstLineCommas;
+    ByteBlock pairs = noMatches();
+    for (size_t block = from; block < to; block += 32) {
+        const ByteBlock low = loadBlock(base + block);
+        const ByteBlock high = loadBlock(base + block + kBlockBytes);
+        uint32_t mask = bytesEqualEither(low, '\n', '\r') | bytesEqualEither(high, '\n', '\r')
+                                                                << 16;
+        if (to - block < 32) mask &= (uint32_t{1} << (to - block)) - 1;
+        const MatchPair commasHere{matchesOf(low, ','), matchesOf(high, ',')};
+        pairs = eitherOf(pairs, eitherOf(evenPairsOf(low, '-', '.'), evenPairsOf(high, '-', '.')));
+        while (mask != 0) {
+            const size_t bit = static_cast<size_t>(__builtin_ctz(mask));
+            const size_t at = block + bit;
+            mask &= mask - 1;
+            if (at == lineFeedOfCarriageReturn) continue;
+            if (base[at] == '\r') {
+                if (at + 1 == to) goto done;
+                if (base[at + 1] == '\n') lineFeedOfCarriageReturn = at + 1;
+            }
+            {
+                const size_t commasAtEnd =
+                    totalOf(addToTally(tally, matchesBefore(commasHere, bit)));
+                commas[count] = commasAtEnd - commasAtLastEnd;
+                commasAtLastEnd = commasAtEnd;
+            }
+            ends[count++] = at;
+            if (count == LineReader::kBatchLines) goto done;
+        }
+        tally = addToTally(tally, commasHere);
+    }
+done:
+    markersMayStand = anyByteSet(pairs);
     return count;
 }
 
@@ -106,8 +150,18 @@ std::string_view readLineOrEmpty(LineReader& reader) {
 bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
     size_t scanned = reader.lineStart;  // bytes before it hold no whole line end
     for (;;) {
-        reader.lineEndCount =
-            findLineEndsAhead(reader.buffer.get(), scanned, reader.dataEnd, reader.lineEnds.data());
+        if (reader.countCommas) {
+            // The start of the line that a scan before the last refill looked at already.
+            const char* start = reader.buffer.get() + reader.lineStart;
+            const size_t before =
+                static_cast<size_t>(std::count(start, start + (scanned - reader.lineStart), ','));
+            reader.lineEndCount = findLineEndsCountingCommas(
+                reader.buffer.get(), scanned, reader.dataEnd, reader.lineEnds.data(),
+                reader.lineCommas.data(), before, reader.markersMayStand);
+        } else {
+            reader.lineEndCount = findLineEndsAhead(reader.buffer.get(), scanned, reader.dataEnd,
+                                                    reader.lineEnds.data());
+        }
         reader.nextLineEnd = 0;
         if (reader.lineEndCount > 0) return readLine(reader, line);
         const char* base = reader.buffer.get();
@@ -117,6 +171,12 @@ bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
             const size_t end = reader.dataEnd - (base[reader.dataEnd - 1] == '\r');
             line = std::string_view(base + reader.lineStart, end - reader.lineStart);
             reader.lineStart = reader.dataEnd;
+            if (reader.countCommas) {
+                reader.lineCommas[0] =
+                    static_cast<size_t>(std::count(line.begin(), line.end(), ','));
+                reader.markersMayStand = dashBesidePoint(line);
+                reader.nextLineEnd = reader.lineEndCount = 1;
+            }
             return true;
         }
         // A CR as the last byte read is scanned again once its next byte is known.

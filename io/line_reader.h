@@ -25,6 +25,14 @@ struct LineReader {
     std::array<size_t, kBatchLines> lineEnds;
     size_t nextLineEnd = 0;
     size_t lineEndCount = 0;
+    // Set before opening a file whose lines are held against the width of their part: the
+    // scan for line ends then also counts each line's commas, and notes whether a "-"
+    // stands beside a "." in the bytes it looked at (where the older empty markers "--.-"
+    // and "---.-" may stand). Both come with the scan that is done anyway, at a fraction of
+    // a second look at every line (PERFORMANCE.md).
+    bool countCommas = false;
+    std::array<size_t, kBatchLines> lineCommas;
+    bool markersMayStand = false;  // for the lines found by the last scan
 
     LineReader() = default;
     LineReader(const LineReader&) = delete;
@@ -55,6 +63,17 @@ inline bool readLine(LineReader& reader, std::string_view& line) {
     // A CR found ahead always has its next byte in the buffer.
     reader.lineStart = end + 1 + (base[end] == '\r' && base[end + 1] == '\n');
     return true;
+}
+
+// With countCommas: the commas of the line that readLine handed out last.
+inline size_t commasOfLastLine(const LineReader& reader) {
+    return reader.lineCommas[reader.nextLineEnd - 1];
+}
+
+// With countCommas: false when the line that readLine handed out last holds no older empty
+// marker; true when it may hold one.
+inline bool olderMarkersMayStand(const LineReader& reader) {
+    return reader.markersMayStand;
 }
 
 // The next line, or an empty line when no byte is left. Out of line, so that callers that

@@ -65,20 +65,13 @@ void writeLineTheLongWay(LineWriter& writer, std::string_view line) {
     writeBytes(writer, "\n");
 }
 
-char* lineSpace(LineWriter& writer, size_t maxBytes) {
-    if (maxBytes + 1 > writer.capacity - writer.used) {
-        flushBuffer(writer);
-        if (maxBytes + 1 > writer.capacity) {
-            writer.capacity = maxBytes + 1;
-            writer.buffer.reset(new char[writer.capacity]);
-        }
+char* lineSpaceTheLongWay(LineWriter& writer, size_t maxBytes) {
+    flushBuffer(writer);
+    if (maxBytes + 1 > writer.capacity) {
+        writer.capacity = maxBytes + 1;
+        writer.buffer.reset(new char[writer.capacity]);
     }
     return writer.buffer.get() + writer.used;
-}
-
-void commitLine(LineWriter& writer, size_t bytes) {
-    writer.buffer[writer.used + bytes] = '\n';
-    writer.used += bytes + 1;
 }
 
 void closeLineWriter(LineWriter& writer) {

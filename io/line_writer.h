@@ -53,10 +53,17 @@ inline void writeLine(LineWriter& writer, std::string_view line) {
 // Room at the end of the buffer for a line of at most maxBytes bytes and its LF, so
 // that a line can be written in place by a transforming copy. The buffer is written
 // out first when the room is short; it grows only for a line longer than itself.
-char* lineSpace(LineWriter& writer, size_t maxBytes);
+char* lineSpaceTheLongWay(LineWriter& writer, size_t maxBytes);
+inline char* lineSpace(LineWriter& writer, size_t maxBytes) {
+    if (maxBytes + 1 > writer.capacity - writer.used) return lineSpaceTheLongWay(writer, maxBytes);
+    return writer.buffer.get() + writer.used;
+}
 
 // Ends the line begun in the room of lineSpace after its first `bytes` bytes.
-void commitLine(LineWriter& writer, size_t bytes);
+inline void commitLine(LineWriter& writer, size_t bytes) {
+    writer.buffer[writer.used + bytes] = '\n';
+    writer.used += bytes + 1;
+}
 
 // Writes out the buffer and closes the file if open; throws the I/O RunFailure when
 // that fails. Writing out a full buffer on the way throws it as well.

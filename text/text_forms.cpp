@@ -2,6 +2,8 @@
 #include "text/text_forms.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "io/byte_blocks.h"
 
@@ -40,16 +42,38 @@ std::string replaceAll(std::string_view text, std::string_view pattern,
 
 namespace {
 
-// The empty-marker rule one byte at a time: a "-" followed by a "-" goes with it.
-size_t copyWithoutEmptyMarkersByteWise(const char* in, size_t size, char* out) {
-    size_t k = 0;
-    for (size_t i = 0; i < size;) {
-        if (in[i] == '-' && i + 1 < size && in[i + 1] == '-') {
-            i += 2;
-        } else {
-            out[k++] = in[i++];
+// The length of the older empty marker "--.-" or "---.-" when it is the whole field that
+// starts at in[at], else 0. Some consoles and gateways write these for a missing reading.
+size_t olderMarkerAt(const char* in, size_t at, size_t size) {
+    if (at > 0 && in[at - 1] != ',') return 0;
+    for (std::string_view marker : {std::string_view("--.-"), std::string_view("---.-")}) {
+        const size_t end = at + marker.size();
+        if (end <= size && std::string_view(in + at, marker.size()) == marker &&
+            (end == size || in[end] == ',')) {
+            return marker.size();
         }
     }
+    return 0;
+}
+
+// One step of the empty-marker rule at in[i]: a field that is an older marker goes whole, a
+// "-" followed by a "-" goes with it, any other byte is copied to out[k].
+inline void removeMarkerAt(const char* in, size_t size, size_t& i, char* out, size_t& k) {
+    if (in[i] != '-') {
+        out[k++] = in[i++];
+    } else if (const size_t older = olderMarkerAt(in, i, size); older > 0) {
+        i += older;
+    } else if (i + 1 < size && in[i + 1] == '-') {
+        i += 2;
+    } else {
+        out[k++] = in[i++];
+    }
+}
+
+// The empty-marker rule one byte at a time.
+size_t copyWithoutEmptyMarkersByteWise(const char* in, size_t size, char* out) {
+    size_t k = 0;
+    for (size_t i = 0; i < size;) removeMarkerAt(in, size, i, out, k);
     return k;
 }
 
@@ -70,11 +94,15 @@ inline void removeMarkersOfBlock(const char* in, size_t size, size_t& i, char* o
     // also a third at i + j + 2.
     const ByteBlock block = loadBlock(in + i);
     uint32_t pairs = bytesEqual(block, '-') & bytesEqual(loadBlock(in + i + 1), '-');
-    uint32_t runs = pairs & bytesEqual(loadBlock(in + i + 2), '-');
+    const ByteBlock third = loadBlock(in + i + 2);
+    uint32_t runs = pairs & bytesEqual(third, '-');
+    // A "--" followed by "." may begin the older marker "--.-".
+    uint32_t points = pairs & bytesEqual(third, '.');
     if (size - i < 18) {
         const uint32_t inText = (1u << (size - i)) - 1;
         pairs &= inText >> 1;
         runs &= inText >> 2;
+        points &= inText >> 2;
     }
     if (pairs == 0) {
         storeBlock(out + k, block);
@@ -82,14 +110,10 @@ inline void removeMarkersOfBlock(const char* in, size_t size, size_t& i, char* o
         k += kBlockBytes;
         return;
     }
-    if (runs != 0) {
+    if ((runs | points) != 0) {
         const size_t blockEnd = std::min(i + kBlockBytes, size);
         while (i < blockEnd) {
-            if (in[i] == '-' && i + 1 < size && in[i + 1] == '-') {
-                i += 2;
-            } else {
-                out[k++] = in[i++];
-            }
+            removeMarkerAt(in, size, i, out, k);
         }
         return;
     }
@@ -146,6 +170,21 @@ void copyExcelForm(const char* in, size_t size, char* out) {
         const char c = in[i];
         out[i] = c == ',' ? ';' : c == '.' ? ',' : c;
     }
+}
+
+size_t replaceOlderMarkers(char* text, size_t size) {
+    size_t k = 0;
+    for (size_t i = 0; i < size;) {
+        const size_t older = text[i] == '-' ? olderMarkerAt(text, i, size) : 0;
+        if (older > 0) {
+            text[k++] = '-';
+            text[k++] = '-';
+            i += older;
+        } else {
+            text[k++] = text[i++];
+        }
+    }
+    return k;
 }
 
 void removeEmptyMarkers(std::string& line) {

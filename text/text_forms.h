@@ -48,7 +48,10 @@ void replaceAll(std::string_view text, std::string_view pattern, std::string_vie
 std::string replaceAll(std::string_view text, std::string_view pattern,
                        std::string_view substitute);
 
-// Copies size bytes from in to out with every "--" removed and returns the bytes written.
+// The empty-marker rule: every "--" is removed, and so is a field (the bytes between two
+// commas) that is exactly one of the older markers "--.-" and "---.-".
+
+// Copies size bytes from in to out under the empty-marker rule and returns the bytes written.
 // It moves whole blocks: in must stay readable, and out writable, for kReadablePast bytes
 // past the size bytes (io/byte_blocks.h), and the two must not overlap.
 size_t copyWithoutEmptyMarkers(const char* in, size_t size, char* out);
@@ -60,11 +63,15 @@ bool containsEmptyMarker(const char* text, size_t size);
 // The same within text itself, one byte at a time; returns the new size.
 size_t removeEmptyMarkersInPlace(char* text, size_t size);
 
+// Turns every field of text that is exactly an older marker ("--.-", "---.-") into the empty
+// marker "--", in place, and returns the new size.
+size_t replaceOlderMarkers(char* text, size_t size);
+
 // Copies size bytes from in to out in the Excel form (every "," becomes ";" and then every
 // "." becomes ","); out may be in itself.
 void copyExcelForm(const char* in, size_t size, char* out);
 
-// Removes every "--" from line, in place, in one pass.
+// The empty-marker rule on line, in place, in one pass.
 void removeEmptyMarkers(std::string& line);
 
 // Header text form: ";" separators with csv, then the Latin-1 table with ansi,

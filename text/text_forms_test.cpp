@@ -75,6 +75,38 @@ TEST(EmptyMarkerTest, RemovesEveryDoubleHyphenInBothForms) {
     }
 }
 
+// Some consoles and gateways write a missing reading as "--.-" or "---.-": a field that is
+// exactly one of them is an empty marker, which the rule removes whole and which the
+// merged file shows as "--".
+TEST(EmptyMarkerTest, OlderMarkersAreEmptyMarkersWhenTheyAreWholeFields) {
+    struct Case {
+        std::string_view line, withoutMarkers, asEmptyMarkers;
+    };
+    const Case cases[] = {
+        {"t,--.-,1", "t,,1", "t,--,1"},
+        {"t,---.-,1", "t,,1", "t,--,1"},
+        {"--.-,---.-", ",", "--,--"},
+        {"t,1,--.-", "t,1,", "t,1,--"},
+        {"t,--.-", "t,", "t,--"},
+        // Not whole fields: the plain rule, "--" by "--".
+        {"t,a--.-,1", "t,a.-,1", "t,a--.-,1"},
+        {"t,--.-5,1", "t,.-5,1", "t,--.-5,1"},
+        {"t,----.-,1", "t,.-,1", "t,----.-,1"},
+        {"t,--.--,1", "t,.,1", "t,--.--,1"},
+        {"t,-.-,1", "t,-.-,1", "t,-.-,1"},
+        {"t,12.5,-3.2", "t,12.5,-3.2", "t,12.5,-3.2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(copiedWithoutEmptyMarkers(c.line), c.withoutMarkers) << c.line;
+        std::string inPlace(c.line);
+        removeEmptyMarkers(inPlace);
+        EXPECT_EQ(inPlace, c.withoutMarkers) << c.line;
+        std::string replaced(c.line);
+        replaced.resize(replaceOlderMarkers(replaced.data(), replaced.size()));
+        EXPECT_EQ(replaced, c.asEmptyMarkers) << c.line;
+    }
+}
+
 TEST(ExcelFormTest, SemicolonSeparatorsThenDecimalCommas) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"2023/01/05 10:20,21.5,--,998.6", "2023/01/05 10:20;21,5;--;998,6"},
@@ -162,7 +194,18 @@ TEST(TextFormsTest, BlockwiseFormsEqualPlainReplacement) {
         const unsigned count = random.next() % 40;
         for (unsigned p = 0; p < count; ++p) line += pieces[random.next() % std::size(pieces)];
 
-        const std::string withoutMarkers = replaceAll(line, "--", "");
+        // Field by field: an older marker goes whole, and "--" by "--" elsewhere (a "--"
+        // never spans a comma, so this is the plain replacement wherever no older marker is).
+        std::string withoutMarkers;
+        for (size_t start = 0;;) {
+            const size_t comma = line.find(',', start);
+            const std::string field = line.substr(start, comma - start);
+            withoutMarkers +=
+                field == "--.-" || field == "---.-" ? "" : replaceAll(field, "--", "");
+            if (comma == std::string::npos) break;
+            withoutMarkers += ',';
+            start = comma + 1;
+        }
         ASSERT_EQ(copiedWithoutEmptyMarkers(line), withoutMarkers) << line;
         ASSERT_EQ(markerFound(line), line.find("--") != std::string::npos) << line;
         std::string inPlace = line;

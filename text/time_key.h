@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "io/byte_blocks.h"
@@ -49,4 +50,31 @@ inline bool sameTimeKey(std::string_view a, std::string_view b) {
     }
     // The key of a line without a comma has no bytes at all, not even an address.
     return n == 0 || std::memcmp(p, q, n) == 0;
+}
+
+// A copy of a time key that outlives the line it came from. A station's keys are about 17
+// bytes: they are copied as one fixed block of 32 bytes, without a call and without the
+// heap (a std::string costs a call and its checks per line; PERFORMANCE.md).
+struct KeptTimeKey {
+    static constexpr size_t kBlock = 32;
+    char bytes[kBlock] = {};
+    size_t size = 0;
+    std::string longer;  // a key longer than the block
+};
+
+// Keeps a copy of key, which must stay readable for kReadablePast bytes past its end (a
+// time key is the start of a line, which does).
+inline void keepTimeKey(KeptTimeKey& kept, std::string_view key) {
+    static_assert(KeptTimeKey::kBlock <= kReadablePast);
+    kept.size = key.size();
+    if (key.size() <= KeptTimeKey::kBlock) {
+        if (!key.empty()) std::memcpy(kept.bytes, key.data(), KeptTimeKey::kBlock);
+    } else {
+        kept.longer.assign(key);
+    }
+}
+
+inline std::string_view keptTimeKey(const KeptTimeKey& kept) {
+    return kept.size <= KeptTimeKey::kBlock ? std::string_view(kept.bytes, kept.size)
+                                            : std::string_view(kept.longer);
 }
