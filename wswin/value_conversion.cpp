@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "text/ascii.h"
 #include "text/number_reader.h"
 #include "text/number_writer.h"
 #include "text/text_forms.h"
@@ -20,6 +21,8 @@ constexpr long double kMillimetresOfMercuryToHpa = 1.33322L;
 constexpr long double kInchesToMillimetres = 25.4L;
 constexpr long double kLuxPerWswinUnit = 126.7L;
 constexpr long double kLuxPerFootCandle = 10.7639L;
+constexpr long double kHectopascalsPerKilopascal = 10.0L;
+constexpr long double kThousand = 1000.0L;
 
 void appendEmptyMarker(bool empty, std::string& out) {
     if (!empty) out += "--";
@@ -58,6 +61,16 @@ double convertToDouble(WswinUnit unit, double v) {
             const long double lux = v * kLuxPerFootCandle;  // kept in 80 bits
             return static_cast<double>(lux / kLuxPerWswinUnit);
         }
+        case WswinUnit::kilopascals:
+            return static_cast<double>(v * kHectopascalsPerKilopascal);
+        case WswinUnit::kilolux: {
+            const long double lux = v * kThousand;  // kept in 80 bits, as for foot-candles
+            return static_cast<double>(lux / kLuxPerWswinUnit);
+        }
+        case WswinUnit::kiloFootCandles: {
+            const long double lux = v * kThousand * kLuxPerFootCandle;
+            return static_cast<double>(lux / kLuxPerWswinUnit);
+        }
         case WswinUnit::none:
         case WswinUnit::inches:
             break;
@@ -68,8 +81,10 @@ double convertToDouble(WswinUnit unit, double v) {
 }  // namespace
 
 WswinUnit findWswinUnit(std::string_view headerName) {
+    std::string folded(headerName);
+    for (char& c : folded) c = toLowerAscii(c);
     for (const WswinUnitMarker& row : kWswinUnitMarkers) {
-        if (headerName.find(row.marker) != std::string_view::npos) return row.unit;
+        if (folded.find(row.marker) != std::string::npos) return row.unit;
     }
     return WswinUnit::none;
 }

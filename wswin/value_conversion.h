@@ -21,42 +21,52 @@ enum class WswinUnit {
     inches,
     lux,
     footCandles,
+    kilopascals,
+    kilolux,
+    kiloFootCandles,
 };
 
 struct WswinUnitMarker {
-    std::string_view marker;  // searched as exact bytes anywhere in the column name
+    std::string_view marker;  // searched anywhere in the column name, ASCII letters folded
     WswinUnit unit;
 };
 
-// The first marker found, in this order, decides the unit. Fahrenheit comes first in
-// each of the forms a station writes it: the single sign U+2109 in UTF-8, and the degree
-// sign followed by "F" in UTF-8, Latin-1 and code page 437.
-inline constexpr std::array<WswinUnitMarker, 14> kWswinUnitMarkers = {{
+// The first marker found, in this order, decides the unit. The markers are written in lower
+// case and compared with the name's ASCII letters folded: stations write "(mph)", "(MPH)"
+// and "(Mph)" alike. Fahrenheit comes first in each of the forms a station writes it: the
+// single sign U+2109 in UTF-8, and the degree sign followed by "F" in UTF-8, Latin-1 and code
+// page 437.
+inline constexpr std::array<WswinUnitMarker, 18> kWswinUnitMarkers = {{
     {"(\xE2\x84\x89)", WswinUnit::fahrenheit},
     {"(\xC2\xB0"
-     "F)",
+     "f)",
      WswinUnit::fahrenheit},
     {"(\xB0"
-     "F)",
+     "f)",
      WswinUnit::fahrenheit},
     {"(\xF8"
-     "F)",
+     "f)",
      WswinUnit::fahrenheit},
     {"(m/s)", WswinUnit::metresPerSecond},
     {"(mph)", WswinUnit::milesPerHour},
     {"(knot)", WswinUnit::knots},
+    {"(knots)", WswinUnit::knots},
     {"(bft)", WswinUnit::beaufort},
     {"(ft/s)", WswinUnit::feetPerSecond},
-    {"(inHg)", WswinUnit::inchesOfMercury},
-    {"(mmHg)", WswinUnit::millimetresOfMercury},
+    {"(inhg)", WswinUnit::inchesOfMercury},
+    {"(mmhg)", WswinUnit::millimetresOfMercury},
+    {"(kpa)", WswinUnit::kilopascals},
     {"(in)", WswinUnit::inches},
     {"(lux)", WswinUnit::lux},
+    {"(klux)", WswinUnit::kilolux},
     {"(fc)", WswinUnit::footCandles},
+    {"(kfc)", WswinUnit::kiloFootCandles},
 }};
 
 // Decimals of a converted value: two for rain and light, one for the rest.
 constexpr int wswinDecimals(WswinUnit unit) {
-    return unit == WswinUnit::inches || unit == WswinUnit::lux || unit == WswinUnit::footCandles
+    return unit == WswinUnit::inches || unit == WswinUnit::lux || unit == WswinUnit::kilolux ||
+                   unit == WswinUnit::footCandles || unit == WswinUnit::kiloFootCandles
                ? 2
                : 1;
 }
@@ -84,8 +94,8 @@ inline constexpr std::array<BeaufortBand, 12> kBeaufortBands = {{
 }};
 inline constexpr double kBeaufortAboveBands = 150;
 
-// The unit of a column, from its name in the merged header as the station wrote it.
-// Search once per column when the header is known, not once per value.
+// The unit of a column, from its name in the merged header as the station wrote it, its
+// ASCII letters folded. Search once per column when the header is known, not once per value.
 WswinUnit findWswinUnit(std::string_view headerName);
 
 // The WSWin figure for a Beaufort reading.

@@ -46,7 +46,7 @@ TEST(ValueConversion, UnitSearch) {
          WswinUnit::none},
         {"Temperature(\xC2\xB0"
          "f)",
-         WswinUnit::none},
+         WswinUnit::fahrenheit},  // ASCII letters in either case
         {"Temperature\xC2\xB0"
          "F",
          WswinUnit::none},  // no parentheses
@@ -56,7 +56,18 @@ TEST(ValueConversion, UnitSearch) {
         {"Outdoor Humidity(%)", WswinUnit::none},
         {"Rain Rate(in/hr)", WswinUnit::none},
         {"Hourly Rain(in)", WswinUnit::inches},
-        {"Wind(MPH)", WswinUnit::none},                                 // exact bytes
+        // Every spelling a station writes: ASCII letters are folded.
+        {"Wind(MPH)", WswinUnit::milesPerHour},
+        {"Wind(Mph)", WswinUnit::milesPerHour},
+        {"ABS Pressure(inhg)", WswinUnit::inchesOfMercury},
+        {"Wind(knots)", WswinUnit::knots},
+        {"Wind(KNOT)", WswinUnit::knots},
+        {"REL Pressure(kPa)", WswinUnit::kilopascals},
+        {"Solar Rad(klux)", WswinUnit::kilolux},
+        {"Solar Rad(kfc)", WswinUnit::kiloFootCandles},
+        {"Solar Rad(FC)", WswinUnit::footCandles},
+        {"Solar Rad(W/M2)", WswinUnit::none},
+        {"VPD(kPa)", WswinUnit::kilopascals},  // the unit, whatever the reading
         {"Wind(mph) Feels Like" + kFahrenheit, WswinUnit::fahrenheit},  // earlier row wins
         {"Rain(in) Wind(mph)", WswinUnit::milesPerHour},
         {"Light(lux)", WswinUnit::lux},
@@ -96,6 +107,10 @@ TEST(ValueConversion, ConversionExamples) {
         {"(lux)", "1000", "7,89"},
         {"(lux)", "200000", "1578,53"},  // no digit grouping
         {"(fc)", "1000", "84,96"},       // 1 fc is 10.7639 lux
+        {"(kPa)", "101.32", "1013,2"},
+        {"(knots)", "5", "9,3"},
+        {"(klux)", "100", "789,27"},
+        {"(kfc)", "10", "849,56"},
         {"(fc)", "-0.01", "0,00"},
         {"Temperature(\xE2\x84\x83)", "21.5", "21,5"},
         {"Humidity(%)", "--", "--"},
