@@ -24,9 +24,9 @@ void gatherAndMerge(const RunSettings& settings) {
     // A missing or mistyped input folder would look like an empty one, and the run would
     // merge the group files of an earlier run as if they were new.
     if (!canListFolder(settings.indir)) throw cannotOpenFolder(settings.indir);
-    const std::vector<FileIdentity> gathered = gatherAllGroups(settings);
+    const Gathering gathering = gatherAllGroups(settings);
 
-    const MergeCounts counts = runMergePhase(settings, gathered);
+    const MergeCounts counts = runMergePhase(settings, gathering);
 
     printLine(summaryLine(settings, counts));
     if (settings.wswin) printLine(wswinSummaryLine(settings, counts));

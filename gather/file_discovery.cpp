@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/ascii.h"
+
 namespace {
 
 constexpr std::array<unsigned char, 256> makeNameOrderTable() {
@@ -29,12 +31,31 @@ std::string_view directoryPartOf(std::string_view searchPattern) {
                                                : searchPattern.substr(0, lastSlash + 1);
 }
 
-bool matchesNamePattern(std::string_view name, std::string_view namePattern) {
-    if (name.size() != namePattern.size()) return false;
+namespace {
+
+bool matchesBytes(std::string_view name, std::string_view namePattern, bool foldLetters) {
     for (size_t i = 0; i < name.size(); ++i) {
-        if (namePattern[i] != '?' && namePattern[i] != name[i]) return false;
+        const char wanted = namePattern[i];
+        if (wanted == '?') continue;
+        if (foldLetters ? toLowerAscii(wanted) != toLowerAscii(name[i]) : wanted != name[i]) {
+            return false;
+        }
     }
     return true;
+}
+
+}  // namespace
+
+bool matchesNamePattern(std::string_view name, std::string_view namePattern, NameCase nameCase) {
+    if (name.size() != namePattern.size()) return false;
+    if (nameCase == NameCase::anyCase) return matchesBytes(name, namePattern, true);
+    if (matchesBytes(name, namePattern, false)) return true;
+    constexpr std::string_view kUpper = ".CSV";
+    constexpr std::string_view kLower = ".csv";
+    if (nameCase != NameCase::extensionEitherCase || !namePattern.ends_with(kUpper)) return false;
+    const size_t stem = name.size() - kLower.size();
+    return name.substr(stem) == kLower &&
+           matchesBytes(name.substr(0, stem), namePattern.substr(0, stem), false);
 }
 
 unsigned char nameOrderByte(unsigned char byte) {
@@ -51,7 +72,7 @@ bool comesBeforeInNameOrder(std::string_view first, std::string_view second) {
     return first.size() < second.size();
 }
 
-std::vector<std::string> listMatchingFiles(std::string_view searchPattern) {
+std::vector<std::string> listMatchingFiles(std::string_view searchPattern, NameCase nameCase) {
     const std::string_view directoryPart = directoryPartOf(searchPattern);
     const std::string_view namePattern = searchPattern.substr(directoryPart.size());
     std::vector<std::string> names;
@@ -62,7 +83,7 @@ std::vector<std::string> listMatchingFiles(std::string_view searchPattern) {
     if (directory == nullptr) return names;
     while (const dirent* entry = ::readdir(directory)) {
         std::string_view name = entry->d_name;
-        if (!matchesNamePattern(name, namePattern)) continue;
+        if (!matchesNamePattern(name, namePattern, nameCase)) continue;
         path.resize(directoryPart.size());
         path.append(name);
         struct stat status;

@@ -57,32 +57,34 @@ TEST(ConcatenateGroupTest, DroppingRulesAndCounts) {
          "Time,T\nt1,1\nt2,3\n",
          "r/w 4/2 lines with 1 errors in 1 files"},
         {"consecutive repeats are all dropped, compared with the line written",
-         {{"202105A.CSV", "H\nt1,1\nt1,2\nt1,3\nt2,4\nt1,5\n"}},
+         {{"202105A.CSV", "Time,T\nt1,1\nt1,2\nt1,3\nt2,4\nt1,5\n"}},
          false,
-         "H\nt1,1\nt2,4\nt1,5\n",
+         "Time,T\nt1,1\nt2,4\nt1,5\n",
          "r/w 6/3 lines with 2 errors in 1 files"},
         {"a time that ends one file and starts the next stays twice",
-         {{"202105A.CSV", "H\nt1,1\nt2,2\n"}, {"202106A.CSV", "H\nt2,3\nt3,4\n"}},
+         {{"202105A.CSV", "Time,T\nt1,1\nt2,2\n"}, {"202106A.CSV", "Time,T\nt2,3\nt3,4\n"}},
          false,
-         "H\nt1,1\nt2,2\nt2,3\nt3,4\n",
+         "Time,T\nt1,1\nt2,2\nt2,3\nt3,4\n",
          "r/w 6/4 lines with 0 errors in 2 files"},
         {"files are taken in name order, not directory order",
-         {{"202106A.CSV", "H\nt3,3\n"}, {"202105b.CSV", "H\nt2,2\n"}, {"202105A.CSV", "H\nt1,1\n"}},
+         {{"202106A.CSV", "T,v\nt3,3\n"},
+          {"202105b.CSV", "T,v\nt2,2\n"},
+          {"202105A.CSV", "T,v\nt1,1\n"}},
          false,
-         "H\nt1,1\nt2,2\nt3,3\n",
+         "T,v\nt1,1\nt2,2\nt3,3\n",
          "r/w 6/3 lines with 0 errors in 3 files"},
         {"lines without a comma have an empty time key",
-         {{"202105A.CSV", "H\nno comma\nt1,1\nx\ny\nt1,2\n"}},
+         {{"202105A.CSV", "T,v\nno comma\nt1,1\nx\ny\nt1,2\n"}},
          false,
-         "H\nt1,1\nx\nt1,2\n",
+         "T,v\nt1,1\nx\nt1,2\n",
          "r/w 6/3 lines with 2 errors in 1 files"},
         {"empty lines: dropped first, written after a data line, dropped twice",
-         {{"202105A.CSV", "H\n\nt1,1\n\n\nt2,2\n\n"}},
+         {{"202105A.CSV", "T,v\n\nt1,1\n\n\nt2,2\n\n"}},
          false,
-         "H\nt1,1\n\nt2,2\n\n",
+         "T,v\nt1,1\n\nt2,2\n\n",
          "r/w 7/4 lines with 2 errors in 1 files"},
-        {"later header lines are skipped without comparison",
-         {{"202105A.CSV", "Time,a\nt1,1\n"}, {"202106A.CSV", "t2,other header\nt2,2\n"}},
+        {"a later header line that is the same is skipped",
+         {{"202105A.CSV", "Time,a\nt1,1\n"}, {"202106A.CSV", "Time,a\nt2,2\n"}},
          false,
          "Time,a\nt1,1\nt2,2\n",
          "r/w 4/2 lines with 0 errors in 2 files"},
@@ -97,19 +99,19 @@ TEST(ConcatenateGroupTest, DroppingRulesAndCounts) {
          "Time,a\n",
          "r/w 1/0 lines with 0 errors in 1 files"},
         {"empty removes markers from data lines only",
-         {{"202105A.CSV", "Time,T--1\n2021/05/01 00:05,--,12.5\n---5,-1\n"}},
+         {{"202105A.CSV", "Time,T--1,U\n2021/05/01 00:05,--,12.5\n---5,-1,--\n"}},
          true,
-         "Time,T--1\n2021/05/01 00:05,,12.5\n-5,-1\n",
+         "Time,T--1,U\n2021/05/01 00:05,,12.5\n-5,-1,\n",
          "r/w 3/2 lines with 0 errors in 1 files"},
         {"dropping looks at the lines as read, with or without empty",
-         {{"202105A.CSV", "H\n--,1\n--,2\nt--1,a\nt1,b\n"}},
+         {{"202105A.CSV", "T,v\n--,1\n--,2\nt--1,a\nt1,b\n"}},
          true,
-         "H\n,1\nt1,a\nt1,b\n",
+         "T,v\n,1\nt1,a\nt1,b\n",
          "r/w 5/3 lines with 1 errors in 1 files"},
         {"the same without empty",
-         {{"202105A.CSV", "H\n--,1\n--,2\nt--1,a\nt1,b\n"}},
+         {{"202105A.CSV", "T,v\n--,1\n--,2\nt--1,a\nt1,b\n"}},
          false,
-         "H\n--,1\nt--1,a\nt1,b\n",
+         "T,v\n--,1\nt--1,a\nt1,b\n",
          "r/w 5/3 lines with 1 errors in 1 files"},
         {"no station file: no group file",
          {{"202105A.csv", "H\nt1,1\n"}},
@@ -174,10 +176,10 @@ TEST(ConcatenateGroupTest, TimeKeysOfAnyLengthAreComparedWhole) {
     const std::string longKey(40000, '7');
     const std::string otherKey = longKey.substr(0, longKey.size() - 1) + "8";
     GroupCase c = {"long time keys",
-                   {{"202105A.CSV", "H\n" + longKey + ",1\n" + longKey + ",2\n" + otherKey +
+                   {{"202105A.CSV", "T,v\n" + longKey + ",1\n" + longKey + ",2\n" + otherKey +
                                         ",3\n" + longKey + ",4\n"}},
                    false,
-                   "H\n" + longKey + ",1\n" + otherKey + ",3\n" + longKey + ",4\n",
+                   "T,v\n" + longKey + ",1\n" + otherKey + ",3\n" + longKey + ",4\n",
                    "r/w 5/3 lines with 1 errors in 1 files"};
     checkGroup(c, true,
                {"202105A.CSV line 3 has same time as predecessor: " + longKey + ", ignored"});
@@ -186,12 +188,12 @@ TEST(ConcatenateGroupTest, TimeKeysOfAnyLengthAreComparedWhole) {
 TEST(ConcatenateGroupTest, PathsLongerThan255BytesAreUsedWhole) {
     TempFolder folder;
     const std::string dir = makeLongDirectory(folder.path, 600);
-    writeFile(dir + "202105A.CSV", "H\nt1,1\n");
+    writeFile(dir + "202105A.CSV", "T,v\nt1,1\n");
     const std::string groupPath = dir + "default.csv";
     std::string console =
         captureConsole([&] { concatenateGroup(RunSettings{}, dir + "2??????.CSV", groupPath); });
     EXPECT_EQ(console, "r/w 2/1 lines with 0 errors in 1 files to " + groupPath + "\n");
-    EXPECT_EQ(readFile(groupPath), "H\nt1,1\n");
+    EXPECT_EQ(readFile(groupPath), "T,v\nt1,1\n");
 }
 
 TEST(GatherAllGroupsTest, ElevenGroupsInOrderFromIndirToOutdir) {
@@ -201,11 +203,11 @@ TEST(GatherAllGroupsTest, ElevenGroupsInOrderFromIndirToOutdir) {
     ASSERT_EQ(::mkdir(indir.c_str(), 0777), 0);
     ASSERT_EQ(::mkdir(outdir.c_str(), 0777), 0);
     const StationFiles files = {
-        {"202105A.CSV", "Main\nm,1\n"},
-        {"2105CH1A.CSV", "Ch1\nc,1\n"},
-        {"2105CH8A.CSV", "Ch8\nc,8\n"},
-        {"202105Sensor-A.CSV", "Sensor\ns,1\n"},
-        {"202105Sensor1-A.CSV", "Sensor1\ns,11\n"},
+        {"202105A.CSV", "Main,M\nm,1\n"},
+        {"2105CH1A.CSV", "Ch1,C\nc,1\n"},
+        {"2105CH8A.CSV", "Ch8,C\nc,8\n"},
+        {"202105Sensor-A.CSV", "Sensor,S\ns,1\n"},
+        {"202105Sensor1-A.CSV", "Sensor1,S\ns,11\n"},
     };
     for (const auto& [name, bytes] : files) writeFile(indir + name, bytes);
     RunSettings settings;
@@ -221,11 +223,11 @@ TEST(GatherAllGroupsTest, ElevenGroupsInOrderFromIndirToOutdir) {
                                  "extraCH6.csv\n" + none + "extraCH7.csv\n" + one +
                                  "extraCH8.csv\n" + one + "special.csv\n" + one + "special1.csv\n";
     EXPECT_EQ(console, expected);
-    EXPECT_EQ(readFile(outdir + "default.csv"), "Main\nm,1\n");
-    EXPECT_EQ(readFile(outdir + "extraCH1.csv"), "Ch1\nc,1\n");
-    EXPECT_EQ(readFile(outdir + "extraCH8.csv"), "Ch8\nc,8\n");
-    EXPECT_EQ(readFile(outdir + "special.csv"), "Sensor\ns,1\n");
-    EXPECT_EQ(readFile(outdir + "special1.csv"), "Sensor1\ns,11\n");
+    EXPECT_EQ(readFile(outdir + "default.csv"), "Main,M\nm,1\n");
+    EXPECT_EQ(readFile(outdir + "extraCH1.csv"), "Ch1,C\nc,1\n");
+    EXPECT_EQ(readFile(outdir + "extraCH8.csv"), "Ch8,C\nc,8\n");
+    EXPECT_EQ(readFile(outdir + "special.csv"), "Sensor,S\ns,1\n");
+    EXPECT_EQ(readFile(outdir + "special1.csv"), "Sensor1,S\ns,11\n");
     struct stat status;
     EXPECT_NE(::stat((outdir + "extraCH2.csv").c_str(), &status), 0);
 }

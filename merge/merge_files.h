@@ -1,37 +1,39 @@
 // The files that the merge phase holds open, owned by the merge for its whole length.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "gather/input_groups.h"
 #include "io/line_reader.h"
 #include "io/line_writer.h"
 #include "wswin/wswin_file.h"
 
-// One extra temperature and humidity channel, read beside default.csv.
-struct ChannelRecord {
-    std::string_view fileName;  // "extraCH" + n + ".csv", shown in debug lines
-    LineReader reader;          // open when the file could be opened at the start of the merge
-    std::string headerLine;
+// A group file read beside default.csv: a channel, special.csv, special1.csv or
+// allsensors.csv. Each fills its own part of a merged line, joined on the time key.
+struct SideFile {
+    size_t group = 0;  // its place in the group table
+    GroupRole role = GroupRole::channel;
+    std::string_view fileName;     // the group file's name, shown in debug lines
+    LineReader reader;             // open when the file could be opened at the start
+    std::string headerLine;        // its first line
     std::string_view currentLine;  // held unchanged while pending
     bool pending = false;          // the current line waits for a default line with its time key
     uint64_t lineCounter = 0;      // lines read so far, header line included
-};
-
-// special.csv or special1.csv.
-struct SideFile {
-    LineReader reader;
-    std::string_view currentLine;
-    bool pending = false;
+    int64_t width = 0;             // fields of its part of the merged line
+    std::string fill;              // its part for a data line it has no line for
 };
 
 struct MergeFiles {
     LineReader defaultReader;
     LineWriter merged;
     std::unique_ptr<WswinWriter> wswin;  // made by the header step, with -wswin only
-    ChannelRecord channels[8];
-    SideFile special;
-    SideFile special1;
+    // Every group but the main one, in the order of the group table.
+    std::array<SideFile, kInputGroups.size() - 1> sides;
+    // The side files that have a part in the merged line, in the order of their parts.
+    std::array<SideFile*, kInputGroups.size() - 1> parts{};
+    size_t partCount = 0;
 };

@@ -1,12 +1,12 @@
 // The merge loop: one merged line for every line of default.csv.
 #include "merge/merge_phase.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "gather/group_concatenation.h"
 #include "io/byte_blocks.h"
 #include "io/console.h"
 #include "io/run_failure.h"
@@ -17,55 +17,42 @@
 
 namespace {
 
-// The fill texts: empty markers for a side file that has no line for a data line.
-// With the empty-marker rule they are written without their markers at once; each
-// marker stands between commas, so removing it later would give the same bytes.
-struct FillTexts {
-    std::string_view channel;
-    std::string_view special1;
-    std::string special;  // one marker per label of the special part
-};
-
-FillTexts makeFills(bool empty, size_t specialLabels) {
-    FillTexts fills;
-    fills.channel = empty ? ",,,," : ",--,--,--,--";
-    fills.special1 = empty ? ",,,,,,,," : ",--,--,--,--,--,--,--,--";
-    for (size_t i = 0; i < specialLabels; ++i) fills.special += empty ? "," : ",--";
-    return fills;
-}
-
-// The group files the merge reads stand in the gathering's group table in the order of
-// the pieces of a merged line: default.csv, the eight channels, special.csv, special1.csv.
-constexpr size_t kDefaultGroup = 0;
-constexpr size_t kSpecialGroup = 9;
-constexpr size_t kSpecial1Group = 10;
-
 std::string groupFilePath(const RunSettings& settings, size_t group) {
     return settings.outdir + std::string(kInputGroups[group].groupFileName);
 }
 
-// Opens the side files that exist and reads past their header lines.
-void openSideFiles(const RunSettings& settings, MergeFiles& files) {
-    for (size_t n = 1; n <= 8; ++n) {
-        ChannelRecord& channel = files.channels[n - 1];
-        channel.fileName = kInputGroups[n].groupFileName;
-        if (!openLineReader(channel.reader, groupFilePath(settings, n))) continue;
-        channel.headerLine = readLineOrEmpty(channel.reader);
-        channel.lineCounter = 1;
+// Opens the side files that exist and reads their header lines, then chooses the parts of
+// the merged line: only an opened allsensors.csv has one, and a gateway card, whose
+// allsensors.csv holds every extra channel and sensor, gets no channel, special and special1
+// parts, which none of its files could fill.
+void openSideFiles(const RunSettings& settings, const Gathering& gathering, MergeFiles& files) {
+    bool consoleSideFile = false;
+    bool allSensorsFile = false;
+    size_t s = 0;
+    for (size_t group = 0; group < kInputGroups.size(); ++group) {
+        if (kInputGroups[group].role == GroupRole::main) continue;
+        SideFile& side = files.sides[s++];
+        side.group = group;
+        side.role = kInputGroups[group].role;
+        side.fileName = kInputGroups[group].groupFileName;
+        // A group file left by an earlier run has the commas of its lines counted.
+        side.reader.countCommas = !gathering.headers[group].written;
+        if (!openLineReader(side.reader, groupFilePath(settings, group))) continue;
+        side.headerLine = readLineOrEmpty(side.reader);
+        side.lineCounter = 1;
+        (side.role == GroupRole::allSensors ? allSensorsFile : consoleSideFile) = true;
     }
-    // Their first lines are headers; the merged header takes its special parts elsewhere.
-    if (openLineReader(files.special.reader, groupFilePath(settings, kSpecialGroup))) {
-        readLineOrEmpty(files.special.reader);
-    }
-    if (openLineReader(files.special1.reader, groupFilePath(settings, kSpecial1Group))) {
-        readLineOrEmpty(files.special1.reader);
+    const bool consoleParts = consoleSideFile || !allSensorsFile;
+    for (SideFile& side : files.sides) {
+        const bool part = side.role == GroupRole::allSensors ? isOpen(side.reader) : consoleParts;
+        if (part) files.parts[files.partCount++] = &side;
     }
 }
 
 // The debug lines of a time-key mismatch, built out of line so that the per-line steps
 // stay small enough to be inlined into the merge loop.
 void printChannelMismatch(uint64_t defaultLineNumber, std::string_view defaultKey,
-                          const ChannelRecord& channel, std::string_view channelKey) {
+                          const SideFile& channel, std::string_view channelKey) {
     printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
                    std::string(defaultKey) + "* --> " + std::string(channel.fileName) + ":" +
                    std::to_string(channel.lineCounter) + " *" + std::string(channelKey) + "*");
@@ -77,113 +64,237 @@ void printSideMismatch(uint64_t defaultLineNumber, std::string_view defaultKey,
                    std::string(sideKey) + "*");
 }
 
-// The section of one channel for a data line: the values part of its line when that line
-// carries the default key, otherwise the fill.
-std::string_view channelSection(bool debug, uint64_t& errors, ChannelRecord& channel,
-                                uint64_t defaultLineNumber, std::string_view defaultKey,
-                                std::string_view fill) {
-    if (!isOpen(channel.reader)) return fill;
-    if (!channel.pending) {
-        channel.currentLine = readLineOrEmpty(channel.reader);
-        ++channel.lineCounter;
+// The part of one side file for a data line: the values part of its line when that line
+// carries the default key, otherwise its fill. A line that joins no default line is held
+// until a default line with its key comes. Channels and the other side files differ in
+// one rule only: a channel line without a comma gives one fill and is never held, while
+// the line of another side file joins a default line whose key is empty too.
+std::string_view sidePart(bool debug, uint64_t& errors, SideFile& side, uint64_t defaultLineNumber,
+                          std::string_view defaultKey) {
+    if (!isOpen(side.reader)) return side.fill;
+    if (!side.pending) {
+        side.currentLine = readLineOrEmpty(side.reader);
+        ++side.lineCounter;
     }
-    const std::string_view channelKey = timeKeyOf(channel.currentLine);
-    // A line without a comma only gives one fill; it is never held.
-    if (channelKey.empty()) return fill;
-    if (sameTimeKey(channelKey, defaultKey)) {
-        channel.pending = false;
-        return channel.currentLine.substr(channelKey.size() - 1);
-    }
-    if (debug) printChannelMismatch(defaultLineNumber, defaultKey, channel, channelKey);
-    ++errors;
-    channel.pending = true;
-    return fill;
-}
-
-// The section of special.csv or special1.csv: a line joins only on an equal key (both may
-// be empty); otherwise it is held until a default line with its key comes.
-std::string_view sideSection(bool debug, uint64_t& errors, SideFile& side,
-                             uint64_t defaultLineNumber, std::string_view defaultKey,
-                             std::string_view fill) {
-    if (!isOpen(side.reader)) return fill;
-    if (!side.pending) side.currentLine = readLineOrEmpty(side.reader);
     const std::string_view sideKey = timeKeyOf(side.currentLine);
+    const bool channel = side.role == GroupRole::channel;
+    if (channel && sideKey.empty()) return side.fill;
     if (sameTimeKey(sideKey, defaultKey)) {
         side.pending = false;
         // The values part: from the first comma on, or the whole line without one.
         return sideKey.empty() ? side.currentLine : side.currentLine.substr(sideKey.size() - 1);
     }
-    if (debug) printSideMismatch(defaultLineNumber, defaultKey, sideKey);
+    if (debug) {
+        if (channel) {
+            printChannelMismatch(defaultLineNumber, defaultKey, side, sideKey);
+        } else {
+            printSideMismatch(defaultLineNumber, defaultKey, sideKey);
+        }
+    }
     ++errors;
     side.pending = true;
-    return fill;
+    return side.fill;
 }
 
-// The default line and the ten side sections of one data line, in their order. The
-// views point into the readers' buffers and stay valid until the next line is read.
-using MergedPieces = std::array<std::string_view, 11>;
+enum class PieceCheck { none, counted, scanned };
+
+// The default line and the parts of the side files for one data line, in their order,
+// with the width each must have. The views point into the readers' buffers and stay valid
+// until the next line is read.
+struct MergedPieces {
+    std::array<std::string_view, kInputGroups.size()> text;
+    std::array<int64_t, kInputGroups.size()> width{};
+    // How the width of a piece is known on each line: a group file that this run gathered
+    // has the width of its header on every line, and its header is its part's (nearly
+    // always); one left by an earlier run has its lines counted by its reader; one whose
+    // header is not its part's is counted here.
+    std::array<PieceCheck, kInputGroups.size()> check{};
+    bool anyChecked = false;
+    size_t count = 0;
+};
+
+// What the checked pieces of a line were found to hold.
+struct PiecesCheck {
+    std::array<int64_t, kInputGroups.size()> fields{};
+    bool widthsDiffer = false;
+    bool olderMarkers = false;
+};
 
 // Copies the pieces one after the other to out.
 void copyPieces(const MergedPieces& pieces, char* out) {
-    for (std::string_view piece : pieces) {
+    for (size_t p = 0; p < pieces.count; ++p) {
+        const std::string_view piece = pieces.text[p];
         if (piece.empty()) continue;  // the line at a side file's end has no address
         std::memcpy(out, piece.data(), piece.size());
         out += piece.size();
     }
 }
 
+// The fields of each piece that is not a fill, from the commas its reader counted (a side
+// part's values begin with the comma before its first value), so that a piece of another
+// width than its part (a line cut short when the card was pulled, or one with more fields
+// than its header) is seen; and whether an older empty marker may stand in one.
+PiecesCheck checkPieces(const MergedPieces& pieces, const MergeFiles& files, bool everyPiece) {
+    PiecesCheck check;
+    for (size_t p = 0; p < pieces.count; ++p) {
+        check.fields[p] = pieces.width[p];
+        const std::string_view piece = pieces.text[p];
+        const SideFile* side = p == 0 ? nullptr : files.parts[p - 1];
+        PieceCheck how = pieces.check[p];
+        if (everyPiece && how == PieceCheck::none) how = PieceCheck::scanned;
+        if (how == PieceCheck::none || (side != nullptr && piece.data() == side->fill.data())) {
+            continue;
+        }
+        const LineReader& reader = side != nullptr ? side->reader : files.defaultReader;
+        const bool counted = how == PieceCheck::counted;
+        // A piece of no bytes is the empty line at the end of its file.
+        const size_t commas =
+            piece.empty() ? 0
+            : counted     ? commasOfLastLine(reader)
+                          : static_cast<size_t>(std::count(piece.begin(), piece.end(), ','));
+        check.fields[p] = static_cast<int64_t>(commas) + (p == 0 ? 1 : 0);
+        check.widthsDiffer |= check.fields[p] != pieces.width[p];
+        check.olderMarkers |= (!counted || olderMarkersMayStand(reader)) && dashBesidePoint(piece);
+    }
+    return check;
+}
+
+void printWidthMismatch(std::string_view fileName, uint64_t lineNumber, int64_t fields,
+                        int64_t width) {
+    const bool longer = fields > width;
+    printDebugLine(std::string(fileName) + " line " + std::to_string(lineNumber) + " has " +
+                   std::to_string(longer ? fields - width : width - fields) + " fields " +
+                   (longer ? "more than its header: left out" : "fewer than its header: filled"));
+}
+
+// The piece cut or filled to its width: the fields beyond it are left out, a missing field
+// is an empty marker (nothing with -empty).
+void appendPieceOfWidth(std::string_view piece, bool first, int64_t fields, int64_t width,
+                        bool empty, std::string& out) {
+    if (fields > width) {
+        // Keep the text before the comma that opens field width + 1.
+        int64_t commas = first ? 1 : 0;
+        size_t cut = 0;
+        for (; cut < piece.size(); ++cut) {
+            if (piece[cut] == ',' && ++commas > width) break;
+        }
+        out.append(piece.substr(0, cut));
+        return;
+    }
+    out.append(piece);
+    for (int64_t i = fields; i < width; ++i) out += empty ? "," : ",--";
+}
+
+// Puts the pieces together again with every piece at its width, into out.
+void assembleAtWidths(const MergedPieces& pieces, const PiecesCheck& check, bool empty,
+                      std::string& out) {
+    out.clear();
+    for (size_t p = 0; p < pieces.count; ++p) {
+        appendPieceOfWidth(pieces.text[p], p == 0, check.fields[p], pieces.width[p], empty, out);
+    }
+}
+
+// The widths of the pieces, from the header step, and how each is checked on every line.
+void setPieceWidths(const Gathering& gathering, const MergeFiles& files,
+                    std::string_view defaultHeader, MergedPieces& pieces) {
+    const auto labels = [](std::string_view line) {
+        return static_cast<int64_t>(std::count(line.begin(), line.end(), ','));
+    };
+    const auto checkOf = [&](const LineReader& reader, size_t group, int64_t width) {
+        const GroupHeader& gathered = gathering.headers[group];
+        if (!isOpen(reader)) return PieceCheck::none;  // it only ever gives its fill
+        if (reader.countCommas) return PieceCheck::counted;
+        const int64_t gatheredWidth = labels(gathered.line) + (group == 0 ? 1 : 0);
+        return gatheredWidth == width ? PieceCheck::none : PieceCheck::scanned;
+    };
+    pieces.width[0] = 1 + labels(defaultHeader);
+    pieces.check[0] = checkOf(files.defaultReader, groupIndexOf(GroupRole::main), pieces.width[0]);
+    for (size_t p = 0; p < files.partCount; ++p) {
+        const SideFile& side = *files.parts[p];
+        pieces.width[1 + p] = side.width;
+        pieces.check[1 + p] = checkOf(side.reader, side.group, side.width);
+    }
+    pieces.anyChecked = false;
+    for (size_t p = 0; p < pieces.count; ++p) {
+        pieces.anyChecked |= pieces.check[p] != PieceCheck::none;
+    }
+}
+
+// A line whose pieces are not all of their widths, or that holds an older empty
+// marker: each piece is cut or filled to its width in line, which then replaces the line
+// in merged (the room of the merged file). Returns the new size.
+size_t putLineInColumns(const RunSettings& settings, MergeFiles& files, uint64_t lineNumber,
+                        const MergedPieces& pieces, const PiecesCheck& check, std::string& line,
+                        char*& merged) {
+    if (settings.debug) {
+        for (size_t p = 0; p < pieces.count; ++p) {
+            if (check.fields[p] == pieces.width[p]) continue;
+            const SideFile* side = p == 0 ? nullptr : files.parts[p - 1];
+            printWidthMismatch(side ? side->fileName : "default.csv",
+                               side ? side->lineCounter : lineNumber, check.fields[p],
+                               pieces.width[p]);
+        }
+    }
+    assembleAtWidths(pieces, check, settings.empty, line);
+    // Some firmware writes a missing reading as "--.-" or "---.-": it becomes "--".
+    const size_t size = replaceOlderMarkers(line.data(), line.size());
+    merged = lineSpace(files.merged, size + kReadablePast);
+    std::memcpy(merged, line.data(), size);
+    return size;
+}
+
 void closeMergeFiles(MergeFiles& files) {
     closeLineReader(files.defaultReader);
     closeLineWriter(files.merged);
     if (files.wswin) closeLineWriter(files.wswin->file);
-    for (ChannelRecord& channel : files.channels) closeLineReader(channel.reader);
-    closeLineReader(files.special.reader);
-    closeLineReader(files.special1.reader);
+    for (SideFile& side : files.sides) closeLineReader(side.reader);
 }
 
 }  // namespace
 
-MergeCounts runMergePhase(const RunSettings& settings, const std::vector<FileIdentity>& gathered) {
+MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gathering) {
     MergeFiles files;
     MergeCounts counts;
-    const std::string defaultPath = groupFilePath(settings, kDefaultGroup);
+    const std::string defaultPath = groupFilePath(settings, groupIndexOf(GroupRole::main));
+    files.defaultReader.countCommas = !gathering.headers[groupIndexOf(GroupRole::main)].written;
     if (!openLineReader(files.defaultReader, defaultPath)) throw cannotOpenFile(defaultPath);
     printLine("merging all files");
-    openSideFiles(settings, files);
+    openSideFiles(settings, gathering, files);
 
-    // When special.csv has no line for a data line, its section holds one empty marker
-    // per label of the special part, so that every data line has the header's fields.
-    FillTexts fills;
-    std::string line;  // the line before the empty-marker rule, reused for every line
+    std::string line;  // a line put together again, reused for every line that needs it
     MergedPieces pieces;
+    pieces.count = 1 + files.partCount;
     std::string_view defaultLine;
     while (readLine(files.defaultReader, defaultLine)) {
         uint64_t lineNumber = ++counts.defaultLines;
         if (lineNumber == 1) {
-            const MergedHeader header = buildMergedHeader(settings, gathered, files, defaultLine);
-            counts.headerFields = header.fields;
-            fills = makeFills(settings.empty, header.specialLabels);
+            counts.headerFields = buildMergedHeader(settings, gathering, files, defaultLine);
+            setPieceWidths(gathering, files, defaultLine, pieces);
             continue;
         }
         const std::string_view defaultKey = timeKeyOf(defaultLine);
-        pieces[0] = defaultLine;
-        for (size_t n = 0; n < 8; ++n) {
-            pieces[1 + n] = channelSection(settings.debug, counts.errors, files.channels[n],
-                                           lineNumber, defaultKey, fills.channel);
+        pieces.text[0] = defaultLine;
+        for (size_t p = 0; p < files.partCount; ++p) {
+            pieces.text[1 + p] =
+                sidePart(settings.debug, counts.errors, *files.parts[p], lineNumber, defaultKey);
         }
-        pieces[9] = sideSection(settings.debug, counts.errors, files.special, lineNumber,
-                                defaultKey, fills.special);
-        pieces[10] = sideSection(settings.debug, counts.errors, files.special1, lineNumber,
-                                 defaultKey, fills.special1);
         size_t size = 0;
-        for (std::string_view piece : pieces) size += piece.size();
+        for (size_t p = 0; p < pieces.count; ++p) size += pieces.text[p].size();
 
-        // The line is put together in the merged file's buffer and changed there. With
-        // the empty-marker rule, gathered lines and fills hold no marker any more, so the
-        // line is only copied once more when one stands in it after all (a group file left
-        // by an earlier run, or two pieces that meet in a "--"; PERFORMANCE.md).
+        // The line is put together in the merged file's buffer and changed there.
         char* merged = lineSpace(files.merged, size + kReadablePast);
         copyPieces(pieces, merged);
+        // The gathering gave every line with a time its width; a line without one has not
+        // been given a width, to keep its key empty for the join.
+        if (pieces.anyChecked || defaultKey.empty()) {
+            if (const PiecesCheck check = checkPieces(pieces, files, defaultKey.empty());
+                check.widthsDiffer || check.olderMarkers) {
+                size = putLineInColumns(settings, files, lineNumber, pieces, check, line, merged);
+            }
+        }
+        // With the empty-marker rule, gathered lines and fills hold no marker any more, so
+        // the line is only copied once more when one stands in it after all (a group file
+        // left by an earlier run, or two pieces that meet in a "--"; PERFORMANCE.md).
         if (settings.empty && containsEmptyMarker(merged, size)) {
             line.assign(merged, size);
             line.resize(size + kReadablePast);  // the copy reads whole blocks

@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "io/file_identity.h"
+#include "gather/group_concatenation.h"
 #include "io/run_settings.h"
 
 // What the merge hands to the report.
@@ -17,4 +16,4 @@ struct MergeCounts {
 
 // Opens default.csv and the side files, writes the merged file (and the WSWin file) line
 // by line and closes them all. No output may be one of the gathered station files.
-MergeCounts runMergePhase(const RunSettings& settings, const std::vector<FileIdentity>& gathered);
+MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gathering);

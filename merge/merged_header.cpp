@@ -17,6 +17,28 @@ namespace {
 constexpr std::string_view kDefaultChannelLabels[4] = {"Temperature", "Dewpoint", "HeatIndex",
                                                        "Humidity"};
 
+// The labels of a part: each is preceded by a comma.
+int64_t labelCount(std::string_view part) {
+    return std::count(part.begin(), part.end(), ',');
+}
+
+// The part of a header line from its first comma on; a comma that ends the line opens no
+// label (gateways end every line with one).
+std::string labelsOf(std::string_view headerLine) {
+    const size_t comma = headerLine.find(',');
+    if (comma == std::string_view::npos) return "";
+    std::string_view labels = headerLine.substr(comma);
+    if (labels.size() > 1 && labels.ends_with(',')) labels.remove_suffix(1);
+    return std::string(labels);
+}
+
+// A part with no line for a data line: one empty marker per label (nothing with -empty).
+std::string fillOf(int64_t width, bool empty) {
+    std::string fill;
+    for (int64_t i = 0; i < width; ++i) fill += empty ? "," : ",--";
+    return fill;
+}
+
 }  // namespace
 
 void appendChannelLabels(int channel, std::string_view headerLine, std::string& out) {
@@ -43,20 +65,21 @@ std::string findSensorHeader(std::string_view indir, std::string_view namePatter
     // Names are opened under the folder that was listed, so listing and opening agree.
     const std::string folder(directoryPartOf(searchPattern));
     LineReader reader;
-    for (const std::string& name : listMatchingFiles(searchPattern)) {
+    for (const std::string& name :
+         listMatchingFiles(searchPattern, NameCase::extensionEitherCase)) {
         if (!openLineReader(reader, folder + name)) continue;  // unreadable: try the next one
-        const std::string_view firstLine = readLineOrEmpty(reader);
-        size_t comma = firstLine.find(',');
-        std::string found =
-            comma == std::string_view::npos ? "" : std::string(firstLine.substr(comma));
+        std::string found = labelsOf(readLineOrEmpty(reader));
         closeLineReader(reader);
         if (!found.empty()) return found;
     }
     return "";
 }
 
-std::string buildSpecialPart(std::string_view indir) {
-    std::string part = findSensorHeader(indir, "??????Sensor-?.CSV");
+std::string buildSpecialPart(std::string_view indir, const GroupHeader& gathered) {
+    // Sensor files that disagree are merged under the union of their labels; otherwise the
+    // first Sensor header of the card names them, as it always has.
+    std::string part =
+        gathered.differs ? labelsOf(gathered.line) : findSensorHeader(indir, "??????Sensor-?.CSV");
     if (part.empty()) part = kBuiltInSpecialHeader;
     // The station writes the degree sign of these labels as the single byte F8.
     return replaceAll(part,
@@ -65,49 +88,74 @@ std::string buildSpecialPart(std::string_view indir) {
                       "\xE2\x84\x83");
 }
 
-std::string buildSpecial1Part(std::string_view indir) {
-    std::string part = findSensorHeader(indir, "??????Sensor1-?.CSV");
+std::string buildSpecial1Part(std::string_view indir, const GroupHeader& gathered) {
+    std::string part =
+        gathered.differs ? labelsOf(gathered.line) : findSensorHeader(indir, "??????Sensor1-?.CSV");
     if (part.empty()) part = kBuiltInSpecial1Header;
     return part;
 }
 
-MergedHeader buildMergedHeader(const RunSettings& settings,
-                               const std::vector<FileIdentity>& gathered, MergeFiles& files,
-                               std::string_view firstLine) {
+int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, MergeFiles& files,
+                      std::string_view firstLine) {
     const std::string mergedPath = settings.outdir + settings.mergedName;
-    if (isGroupFileName(settings.mergedName) || namesFileTheRunReads(mergedPath, gathered, files) ||
+    if (isGroupFileName(settings.mergedName) ||
+        namesFileTheRunReads(mergedPath, gathering.stationFiles, files) ||
         !createLineWriter(files.merged, mergedPath)) {
         throw cannotWriteFile(mergedPath);
     }
 
+    // Each part after the default one: its labels, and so its width and its fill.
     std::string header(firstLine);
-    for (int n = 1; n <= 8; ++n) appendChannelLabels(n, files.channels[n - 1].headerLine, header);
-    const std::string specialPart = buildSpecialPart(settings.indir);
-    const std::string special1Part = buildSpecial1Part(settings.indir);
-    header += specialPart;
-    header += special1Part;
+    std::array<int64_t, kMergedPartCount> widths;
+    widths.fill(-1);
+    widths[static_cast<size_t>(MergedPart::defaultPart)] = 1 + labelCount(firstLine);
+    int channel = 0;
+    for (size_t p = 0; p < files.partCount; ++p) {
+        SideFile& side = *files.parts[p];
+        std::string part;
+        MergedPart merged = MergedPart::channels;
+        switch (side.role) {
+            case GroupRole::channel:
+                appendChannelLabels(++channel, side.headerLine, part);
+                break;
+            case GroupRole::sensor:
+                part = buildSpecialPart(settings.indir,
+                                        gathering.headers[groupIndexOf(GroupRole::sensor)]);
+                merged = MergedPart::special;
+                break;
+            case GroupRole::sensor1:
+                part = buildSpecial1Part(settings.indir,
+                                         gathering.headers[groupIndexOf(GroupRole::sensor1)]);
+                merged = MergedPart::special1;
+                break;
+            case GroupRole::allSensors:
+                part = labelsOf(side.headerLine);
+                merged = MergedPart::allSensors;
+                break;
+            case GroupRole::main:
+                break;
+        }
+        side.width = labelCount(part);
+        side.fill = fillOf(side.width, settings.empty);
+        int64_t& width = widths[static_cast<size_t>(merged)];
+        width = std::max<int64_t>(width, 0) + side.width;
+        header += part;
+    }
 
     // The header as the station files wrote it: the WSWin file takes its units from it.
     FieldTable headerFields;
     splitFields(headerFields, ',', header);
-    MergedHeader merged;
-    merged.fields = headerFields.count;
-    // Every part after the default part has a comma before each of its labels.
-    merged.specialLabels =
-        static_cast<size_t>(std::count(specialPart.begin(), specialPart.end(), ','));
     if (settings.empty) removeEmptyMarkers(header);
     if (settings.wswin) {
         const std::string wswinPath = settings.outdir + settings.wswinName;
-        if (namesFileTheRunReads(wswinPath, gathered, files)) {
+        if (namesFileTheRunReads(wswinPath, gathering.stationFiles, files)) {
             throw cannotWriteFile(wswinPath);
         }
-        const MergedLayout layout{1 + std::count(firstLine.begin(), firstLine.end(), ','),
-                                  static_cast<int64_t>(merged.specialLabels),
-                                  std::count(special1Part.begin(), special1Part.end(), ',')};
         files.wswin = std::make_unique<WswinWriter>();
-        startWswinFile(*files.wswin, wswinPath, headerFields, layout, settings.empty);
+        startWswinFile(*files.wswin, wswinPath, headerFields, layoutOfParts(widths),
+                       settings.empty);
     }
     applyHeaderTextForm(header, settings);
     writeLine(files.merged, header);
-    return merged;
+    return headerFields.count;
 }

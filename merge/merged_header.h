@@ -1,11 +1,10 @@
-// The merged header: default part, channel labels, special and special1 parts.
+// The merged header: default part, channel labels, special, special1 and AllSensors parts.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "io/file_identity.h"
+#include "gather/group_concatenation.h"
 #include "io/run_settings.h"
 #include "merge/merge_files.h"
 
@@ -42,27 +41,23 @@ static_assert(kBuiltInSpecial1Header.size() == 112);
 void appendChannelLabels(int channel, std::string_view headerLine, std::string& out);
 
 // The text of the first line, from its first comma on, of the first file in name order
-// that matches namePattern in indir and has a comma in its first line; empty when none has.
+// that matches namePattern (its ".CSV" also as ".csv") in indir and has a comma in its
+// first line; empty when none has. A comma that ends the line is left out.
 std::string findSensorHeader(std::string_view indir, std::string_view namePattern);
 
-// The special part: a discovered Sensor header or the built-in one, with every F8 43
-// turned into the UTF-8 sign ℃ (E2 84 83).
-std::string buildSpecialPart(std::string_view indir);
+// The special part: the union header of the Sensor files when they differ, else a
+// discovered Sensor header or the built-in one; every F8 43 turned into the UTF-8 sign ℃.
+std::string buildSpecialPart(std::string_view indir, const GroupHeader& gathered = {});
 
-// The special1 part: a discovered Sensor1 header or the built-in one.
-std::string buildSpecial1Part(std::string_view indir);
-
-// What the header step leaves for the data lines and the report.
-struct MergedHeader {
-    int fields = 0;            // fields of the header as split, for the report
-    size_t specialLabels = 0;  // labels of the special part: its fill has a marker for each
-};
+// The special1 part: the union header of the Sensor1 files when they differ, else a
+// discovered Sensor1 header or the built-in one.
+std::string buildSpecial1Part(std::string_view indir, const GroupHeader& gathered = {});
 
 // The header step, run once for the first line of default.csv: creates the merged file,
-// builds and writes the merged header, and starts the WSWin file when asked. The merged
-// file and the WSWin file are refused with the RunFailure of exit code 5 under a group
-// file's name (the merged file), and over a gathered station file or a file that the
+// builds and writes the merged header, gives each side file its width and fill, and starts
+// the WSWin file when asked. Returns the header's field count as the splitter counts it.
+// The merged file and the WSWin file are refused with the RunFailure of exit code 5 under a
+// group file's name (the merged file), and over a gathered station file or a file that the
 // merge reads.
-MergedHeader buildMergedHeader(const RunSettings& settings,
-                               const std::vector<FileIdentity>& gathered, MergeFiles& files,
-                               std::string_view firstLine);
+int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, MergeFiles& files,
+                      std::string_view firstLine);

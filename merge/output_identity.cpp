@@ -1,7 +1,7 @@
 // Detects an output path that names a file the run reads, or a group file.
 #include "merge/output_identity.h"
 
-#include "gather/group_concatenation.h"
+#include "gather/input_groups.h"
 #include "merge/merge_files.h"
 
 namespace {
@@ -14,9 +14,7 @@ std::vector<FileIdentity> openFiles(const MergeFiles& files) {
         if (fd >= 0 && identityOfOpenFile(fd, path, identity)) open.push_back(identity);
     };
     add(files.defaultReader.fd, files.defaultReader.path);
-    for (const ChannelRecord& channel : files.channels) add(channel.reader.fd, channel.reader.path);
-    add(files.special.reader.fd, files.special.reader.path);
-    add(files.special1.reader.fd, files.special1.reader.path);
+    for (const SideFile& side : files.sides) add(side.reader.fd, side.reader.path);
     add(files.merged.fd, files.merged.path);
     return open;
 }

@@ -16,6 +16,6 @@ struct MergeFiles;
 bool namesFileTheRunReads(const std::string& path, const std::vector<FileIdentity>& gathered,
                           const MergeFiles& files);
 
-// True when name is one of the eleven group file names, compared exactly: a merged file
+// True when name is one of the group file names, compared exactly: a merged file
 // of that name would be read by the next run as a group file.
 bool isGroupFileName(std::string_view name);

@@ -225,7 +225,11 @@ TEST(GatheringTest, NoStationFilesGiveElevenEmptyReportsAndNoGroupFile) {
     const std::string indir = temp.path + "/sdcard/";
     const std::string outdir = temp.path + "/weather/";
     makeDirectories(indir);
-    writeFile(indir + "202105A.csv", "lower-case names are not station files\n");
+    // Names of another form are not station files: a mixed-case extension, a lower-case
+    // "ch", one byte too many.
+    writeFile(indir + "202105A.Csv", "Time,T\n");
+    writeFile(indir + "2021ch1A.csv", "Time,T\n");
+    writeFile(indir + "2021050A.CSV", "Time,T\n");
 
     RunResult run = runProgram({indir, outdir}, temp.path);
 

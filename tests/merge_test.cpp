@@ -108,10 +108,14 @@ TEST(Merge, AllSideFilesInStep) {
                        {"special.csv", kSpecial},
                        {"special1.csv", kSpecial1}});
     EXPECT_EQ(run.result.exitCode, 0);
+    // Each part has the width of its header part: special.csv's two values and
+    // special1.csv's one fill the first of the built-in headers' 31 and 8 columns.
     EXPECT_EQ(run.merged, kHeader + "\n" + "2021/05/01 00:00,1,x,t0,d0,h0,u0" + fills(28) +
-                              ",s0,r0,w0\n" + "2021/05/01 00:05,2,y,t5,d5,h5,u5" + fills(28) +
-                              ",s5,r5,w5\n" + "2021/05/01 00:10,3,z,t10,d10,h10,u10" + fills(28) +
-                              ",s10,r10,w10\n");
+                              ",s0,r0" + fills(29) + ",w0" + fills(7) + "\n" +
+                              "2021/05/01 00:05,2,y,t5,d5,h5,u5" + fills(28) + ",s5,r5" +
+                              fills(29) + ",w5" + fills(7) + "\n" +
+                              "2021/05/01 00:10,3,z,t10,d10,h10,u10" + fills(28) + ",s10,r10" +
+                              fills(29) + ",w10" + fills(7) + "\n");
     EXPECT_EQ(run.mergeConsole(),
               std::vector<std::string>{"Wrote 4 lines with 74 fields to out/m.csv with 0 errors."});
 }
@@ -160,8 +164,9 @@ TEST(Merge, DefaultLineWithoutCommaHoldsEverySideFile) {
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 4u);
     // The held 00:05 lines join the next default line that carries their key.
-    EXPECT_EQ(lines[2], "broken line" + fills(32) + fills(31) + fills(8));
-    EXPECT_EQ(lines[3], "2021/05/01 00:05,2,t5,d5,h5,u5" + fills(28) + ",s5,r5,w5");
+    EXPECT_EQ(lines[2], "broken line" + fills(1) + fills(32) + fills(31) + fills(8));
+    EXPECT_EQ(lines[3], "2021/05/01 00:05,2,t5,d5,h5,u5" + fills(28) + ",s5,r5" + fills(29) +
+                            ",w5" + fills(7));
     EXPECT_EQ(run.mergeConsole().back(),
               "Wrote 4 lines with 73 fields to out/m.csv with 3 errors.");
 }
@@ -180,11 +185,16 @@ TEST(Merge, EmptyLinesAndEarlyEndsOfSideFiles) {
                  {"-debug"});
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x" + fills(8) + ",a,b,c,d" + fills(20) + ",s0,w0");
+    EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x" + fills(8) + ",a,b,c,d" + fills(20) + ",s0" +
+                            fills(30) + ",w0" + fills(7));
     EXPECT_EQ(lines[2], "2021/05/01 00:05,2,y" + fills(32) + fills(31) + fills(8));
     EXPECT_EQ(lines[3],
               "2021/05/01 00:10,3,z" + fills(8) + ",e,f,g,h" + fills(20) + fills(31) + fills(8));
     EXPECT_EQ(run.mergeConsole(), (std::vector<std::string>{
+                                      "special.csv line 2 has 30 fields fewer than its header: "
+                                      "filled",
+                                      "special1.csv line 2 has 7 fields fewer than its header: "
+                                      "filled",
                                       "3 *2021/05/01 00:05,* --> **",
                                       "3 *2021/05/01 00:05,* --> **",
                                       "4 *2021/05/01 00:10,* --> **",
@@ -199,7 +209,8 @@ TEST(Merge, AbsentSideFilesGiveFillsWithoutErrors) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "Time,A" + defaultChannelLabels(1, 8) + builtInSpecialPart() + builtInSpecial1Part());
-    EXPECT_EQ(lines[1], "no comma here" + fills(32) + fills(31) + fills(8));
+    // A line of fewer fields than the header gets fills up to its width.
+    EXPECT_EQ(lines[1], "no comma here" + fills(1) + fills(32) + fills(31) + fills(8));
     EXPECT_EQ(lines[2], "2021/05/01 00:00,1" + fills(32) + fills(31) + fills(8));
     EXPECT_EQ(run.mergeConsole().back(),
               "Wrote 3 lines with 73 fields to out/m.csv with 0 errors.");
@@ -247,8 +258,8 @@ TEST(Merge, SensorHeadersAreDiscoveredInTheInputFolder) {
                             "c)" +
                             ",V(\xC2\xB0"
                             "C),H1,H2");
-    // The special fill follows the discovered label count; special1 always gets eight.
-    EXPECT_EQ(lines[1], "2021/05/01 00:00,1" + fills(32) + fills(3) + fills(8));
+    // Each fill follows the discovered label count.
+    EXPECT_EQ(lines[1], "2021/05/01 00:00,1" + fills(32) + fills(3) + fills(2));
     EXPECT_EQ(run.mergeConsole().back(),
               "Wrote 2 lines with 39 fields to out/m.csv with 0 errors.");
 }
@@ -374,12 +385,13 @@ TEST(Merge, MergedFileThatCannotBeCreated) {
 TEST(Merge, DefaultLineWithoutCommaMeetsTheEndOfSpecialCsv) {
     // special.csv holds only its header, so its line for the data line is the empty line
     // at its end; its empty key equals that of a default line without a comma, and the
-    // section is that empty line.
+    // section is that empty line, filled to the width of the special part like the default
+    // line to the width of its header.
     MergeRun run(Files{{"default.csv", "Time,A\nno comma\n"}, {"special.csv", "Time,S\n"}});
     EXPECT_EQ(run.result.exitCode, 0);
     std::vector<std::string> lines = run.mergedLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "no comma" + fills(32) + fills(8));
+    EXPECT_EQ(lines[1], "no comma" + fills(1) + fills(32) + fills(31) + fills(8));
 }
 
 }  // namespace

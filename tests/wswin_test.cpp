@@ -74,8 +74,8 @@ const std::string kRows =
     "05.01.2023;10:25;--;46;1016,6;-40,0;81;--;190;24,9;1000,00;1578,53;--;1,4;56" +
     kAbsentChannels + ";58;59;510;511;--;--;--;--;--;--;--;--\n" +
     // No readable date and time: both fields empty. The line joins nothing: 1 °F, then
-    // fills, and the fields beyond its 73 are empty.
-    ";;-17,2" + repeated(";--", 26) + ";;;;;;;;\n";
+    // fills, the main part's columns after its two among them.
+    ";;-17,2" + repeated(";--", 34) + "\n";
 
 struct WswinRun {
     TempFolder dir;
@@ -107,7 +107,7 @@ TEST(Wswin, RowsOfConvertedValues) {
     std::vector<std::string> console = outputLines(run.result.output);
     ASSERT_GE(console.size(), 2u);
     // The field count is that of the last data line split for a row.
-    EXPECT_EQ(console.back(), "WSWin-File out/WSWin-m.csv with 4 lines (73 fields) created.");
+    EXPECT_EQ(console.back(), "WSWin-File out/WSWin-m.csv with 4 lines (92 fields) created.");
 }
 
 TEST(Wswin, TextFormsOfTheMergedFileLeaveTheRowsAlone) {

@@ -8,60 +8,60 @@
 
 namespace {
 
-// Field 300 is never filled: every number past the splitter's reach reads as empty there.
-constexpr int64_t kPastTheFields = kMaxFields + 1;
-
-// The field before the first field of a part.
-int64_t fieldBeforePart(MergedPart part, const MergedLayout& layout) {
-    switch (part) {
-        case MergedPart::defaultPart:
-            return 0;
-        case MergedPart::channels:
-            return layout.defaultFields;
-        case MergedPart::special:
-            return layout.defaultFields + kChannelPartFields;
-        case MergedPart::special1:
-            return layout.defaultFields + kChannelPartFields + layout.specialLabels;
-    }
-    return 0;
-}
-
-// The number of fields of a part that may carry a reading's name: the default part without
-// its time column.
-int64_t searchedFields(MergedPart part, const MergedLayout& layout) {
-    switch (part) {
-        case MergedPart::defaultPart:
-            return layout.defaultFields;
-        case MergedPart::channels:
-            return 0;  // channel labels are numbered, not named
-        case MergedPart::special:
-            return layout.specialLabels;
-        case MergedPart::special1:
-            return layout.special1Labels;
-    }
-    return 0;
-}
-
-// names[k] is the reading name of header field k, for k up to 300 (0 and 300 stay empty).
+// names[k] is the reading name of header field k, for k up to the header's count.
 using HeaderNames = std::vector<std::string>;
 
-int64_t findField(const HeaderNames& names, const MergedLayout& layout, const WswinColumn& column) {
-    const int64_t before = fieldBeforePart(column.part, layout);
-    const int64_t first = column.part == MergedPart::defaultPart ? 2 : 1;
-    // Fields past the splitter's 299 have no name to match.
-    const int64_t last = std::min(searchedFields(column.part, layout), kPastTheFields - before);
-    if (!column.name.empty()) {
-        const std::string wanted = readingName(column.name);
-        for (int64_t place = first; place <= last; ++place) {
-            if (names[static_cast<size_t>(before + place)] == wanted) {
-                return before + place;
-            }
+// The fields of part whose names equal one of the column's names, in their order.
+WswinValueFields fieldsNamed(const HeaderNames& names, const PartPlace& part, MergedPart which,
+                             const WswinColumn& column) {
+    WswinValueFields found;
+    if (!part.present) return found;
+    // The time column heads the default part and is never a reading.
+    const int64_t first = part.before + (which == MergedPart::defaultPart ? 2 : 1);
+    const int64_t last = std::min(part.before + part.width, static_cast<int64_t>(names.size()) - 1);
+    std::array<std::string, 2> wanted;
+    for (size_t n = 0; n < column.names.size(); ++n) wanted[n] = readingName(column.names[n]);
+    for (int64_t field = first; field <= last && found.count < WswinValueFields::kMaxFields;
+         ++field) {
+        const std::string& name = names[static_cast<size_t>(field)];
+        for (size_t n = 0; n < wanted.size(); ++n) {
+            if (column.names[n].empty() || name != wanted[n]) continue;
+            found.fields[found.count++] = static_cast<int>(field);
+            break;
         }
     }
-    return before + column.place;
+    return found;
+}
+
+WswinValueFields findFields(const HeaderNames& names, const MergedLayout& layout,
+                            const WswinColumn& column) {
+    const PartPlace& own = partPlace(layout, column.part);
+    WswinValueFields found = fieldsNamed(names, own, column.part, column);
+    if (found.count > 0) return found;
+    if (column.alsoInAllSensors) {
+        found = fieldsNamed(names, partPlace(layout, MergedPart::allSensors),
+                            MergedPart::allSensors, column);
+        if (found.count > 0) return found;
+    }
+    found.count = 1;
+    found.fields[0] = own.present
+                          ? static_cast<int>(std::min<int64_t>(own.before + column.place, kNoField))
+                          : kNoField;
+    return found;
 }
 
 }  // namespace
+
+MergedLayout layoutOfParts(const std::array<int64_t, kMergedPartCount>& widths) {
+    MergedLayout layout;
+    int64_t before = 0;
+    for (size_t part = 0; part < kMergedPartCount; ++part) {
+        if (widths[part] < 0) continue;
+        layout.parts[part] = PartPlace{true, before, widths[part]};
+        before += widths[part];
+    }
+    return layout;
+}
 
 std::string readingName(std::string_view headerField) {
     std::string name;
@@ -72,16 +72,16 @@ std::string readingName(std::string_view headerField) {
     return name;
 }
 
-std::array<int, 35> findWswinValueFields(const FieldTable& header, const MergedLayout& layout) {
+std::array<WswinValueFields, 35> findWswinValueFields(const FieldTable& header,
+                                                      const MergedLayout& layout) {
     // Each header field's name is made once, not once for every column that looks at it.
-    HeaderNames names(kPastTheFields + 1);
+    HeaderNames names(static_cast<size_t>(header.count) + 1);
     for (int k = 1; k <= header.count; ++k) {
         names[static_cast<size_t>(k)] = readingName(fieldAt(header, k));
     }
-    std::array<int, 35> fields{};
+    std::array<WswinValueFields, 35> fields{};
     for (size_t column = 0; column < kWswinColumns.size(); ++column) {
-        fields[column] = static_cast<int>(
-            std::min(findField(names, layout, kWswinColumns[column]), kPastTheFields));
+        fields[column] = findFields(names, layout, kWswinColumns[column]);
     }
     return fields;
 }

@@ -73,8 +73,13 @@ std::array<int, 35> fieldsFor(const std::string& defaultPart, const std::string&
     const auto commas = [](const std::string& text) {
         return static_cast<int64_t>(std::count(text.begin(), text.end(), ','));
     };
-    return findWswinValueFields(table,
-                                {1 + commas(defaultPart), commas(special), commas(special1)});
+    const std::array<WswinValueFields, 35> found =
+        findWswinValueFields(table, layoutOfParts({1 + commas(defaultPart), kChannelPartFields,
+                                                   commas(special), commas(special1), -1}));
+    std::array<int, 35> first{};
+    for (size_t column = 0; column < found.size(); ++column)
+        first[column] = found[column].fields[0];
+    return first;
 }
 
 int fieldOfCode(const std::array<int, 35>& fields, int code) {

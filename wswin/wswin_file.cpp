@@ -5,16 +5,29 @@
 
 #include "io/run_failure.h"
 
+namespace {
+
+// A field that holds a reading: neither empty nor the empty marker.
+bool holdsReading(std::string_view field) {
+    return !field.empty() && field != "--";
+}
+
+}  // namespace
+
 void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTable& headerFields,
                     const MergedLayout& layout, bool empty) {
     if (!createLineWriter(writer.file, path)) throw cannotWriteFile(path);
     writer.empty = empty;
     writeLine(writer.file, kWswinHeaderLine);
-    // The header does not change during the run, so each column's field and unit are
+    // The header does not change during the run, so each column's fields and units are
     // found once. The unit is that of the header field above the value.
-    writer.valueFields = findWswinValueFields(headerFields, layout);
+    const std::array<WswinValueFields, 35> fields = findWswinValueFields(headerFields, layout);
     for (size_t column = 0; column < kWswinColumns.size(); ++column) {
-        writer.units[column] = findWswinUnit(fieldAt(headerFields, writer.valueFields[column]));
+        WswinValueSource& source = writer.values[column];
+        source.candidates = fields[column];
+        for (int c = 0; c < source.candidates.count; ++c) {
+            source.units[c] = findWswinUnit(fieldAt(headerFields, source.candidates.fields[c]));
+        }
     }
 }
 
@@ -31,10 +44,18 @@ void writeWswinRow(WswinWriter& writer, std::string_view line) {
     end += writer.dateTime.size();
     // Fields stay readable past their end, and each value has room for more than that.
     static_assert(kMaxWswinValueText >= kReadablePast);
-    for (size_t column = 0; column < kWswinColumns.size(); ++column) {
+    for (const WswinValueSource& source : writer.values) {
+        int chosen = 0;
+        std::string_view value = fieldAt(writer.dataFields, source.candidates.fields[0]);
+        for (int c = 1; c < source.candidates.count && !holdsReading(value); ++c) {
+            const std::string_view next = fieldAt(writer.dataFields, source.candidates.fields[c]);
+            if (holdsReading(next)) {
+                chosen = c;
+                value = next;
+            }
+        }
         *end++ = ';';
-        end = writeCachedWswinValue(writer.convertedValues, writer.units[column],
-                                    fieldAt(writer.dataFields, writer.valueFields[column]),
+        end = writeCachedWswinValue(writer.convertedValues, source.units[chosen], value,
                                     writer.empty, end);
     }
     commitLine(writer.file, static_cast<size_t>(end - row));

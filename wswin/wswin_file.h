@@ -12,26 +12,32 @@
 #include "wswin/wswin_columns.h"
 #include "wswin/wswin_date.h"
 
+// The merged fields of one value column and the unit of each, fixed by the header.
+struct WswinValueSource {
+    WswinValueFields candidates;
+    std::array<WswinUnit, WswinValueFields::kMaxFields> units{};
+};
+
 // The WSWin file and what its writer keeps between rows.
 struct WswinWriter {
     LineWriter file;
-    bool empty = false;                 // every "--" is removed from the values
-    std::array<int, 35> valueFields{};  // the merged field of each value column, from the header
-    std::array<WswinUnit, 35> units{};  // the unit of each value column, fixed by the header
-    WswinValueCache convertedValues;    // converted readings, remembered by unit and text
-    CurrentDate today;                  // unfixed: the clock is read when a date text needs it
-    WswinDateMemo dateMemo;             // the last date read
-    std::string dateTime;               // reused for the date and time of every row
-    FieldTable dataFields;              // the current merged data line; its count is reported
+    bool empty = false;                       // every "--" is removed from the values
+    std::array<WswinValueSource, 35> values;  // where each value column is taken from
+    WswinValueCache convertedValues;          // converted readings, remembered by unit and text
+    CurrentDate today;       // unfixed: the clock is read when a date text needs it
+    WswinDateMemo dateMemo;  // the last date read
+    std::string dateTime;    // reused for the date and time of every row
+    FieldTable dataFields;   // the current merged data line; its count is reported
 };
 
-// Creates the WSWin file at path and writes its header line; the merged field and the
-// unit of each value column are found once in the merged header's fields, whose parts
-// have the widths of layout. Throws the RunFailure of exit code 5 when the file cannot be
+// Creates the WSWin file at path and writes its header line; the merged fields and the
+// units of each value column are found once in the merged header's fields, whose parts
+// stand as layout says. Throws the RunFailure of exit code 5 when the file cannot be
 // created.
 void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTable& headerFields,
                     const MergedLayout& layout, bool empty);
 
 // Splits one merged data line (after the empty-marker rule, before the Excel form) and
-// writes its row: date;time and the 35 converted values, joined by ";".
+// writes its row: date;time and the 35 converted values, joined by ";". A value whose
+// reading stands in several fields is taken from the first that holds a reading.
 void writeWswinRow(WswinWriter& writer, std::string_view line);

@@ -1,0 +1,65 @@
+// The layout of a group file whose station files carry different header lines: the union of
+// their header fields, and where each file's fields go in it.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How a station file's lines reach the group file.
+enum class LineCopy {
+    whole,   // its header is the group header: lines are copied as they are
+    filled,  // its header is the start of the group header: fills are appended
+    byName,  // its columns are placed by their names
+};
+
+// One station file's header as the group layout sees it.
+struct FileLayout {
+    // Gateways end every header and data line with a comma, which opens no field: such a
+    // comma is dropped from each line of the file.
+    bool endsWithComma = false;
+    std::vector<std::string> fields;  // of its header, the time column first
+    std::vector<size_t> places;       // places[i]: the group field of its field i
+    LineCopy copy = LineCopy::whole;
+};
+
+// The group header being built: the fields of the first header in their order, then each
+// field of a later header that is not there yet. A field is its whole text, name and unit;
+// a text that stands twice in one header stands for two fields. The time column is always
+// field 0, whatever its name.
+struct GroupLayout {
+    std::vector<std::string> fields;
+    std::map<std::string, std::vector<size_t>, std::less<>> placesOfText;  // time column aside
+};
+
+// The fields of a line, split at every comma, whole; a comma that ends the line opens an
+// empty last field here (the caller drops a gateway's closing comma first).
+void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields);
+
+// The header of one station file, with a closing comma dropped: its fields and whether it
+// ended with that comma.
+FileLayout fileLayoutOf(std::string_view header);
+
+// Adds a file's header fields to the group header and sets where each of them goes.
+void addToGroup(GroupLayout& group, FileLayout& file);
+
+// Once every header is added: how the file's lines are copied.
+LineCopy lineCopyOf(const FileLayout& file, const GroupLayout& group);
+
+// The group header line: its fields joined by commas.
+std::string groupHeaderLine(const GroupLayout& group);
+
+// The reusable room of placeFields.
+struct PlacedLine {
+    std::vector<std::string_view> fields;  // of the line as read
+    std::vector<std::string_view> placed;  // by group field
+};
+
+// Writes the fields of a data line (its closing comma already dropped) to out in the group
+// layout: its field i at the place of its header's field i, fill at every place its file
+// has no field for. Fields beyond its header's count have no place and are left out.
+// Returns the line's field count.
+size_t placeFields(std::string_view line, const FileLayout& file, size_t groupFieldCount,
+                   std::string_view fill, PlacedLine& room, std::string& out);
