@@ -41,6 +41,35 @@ TEST(NamePatternTest, QuestionMarkIsOneByteAndTheLengthMustMatch) {
     }
 }
 
+// Newer firmware writes ".csv" where the first consoles wrote ".CSV"; gateways spell
+// "Allsensors" and "AllSensors".
+TEST(NamePatternTest, LetterCaseAsEachGroupTakesIt) {
+    struct Case {
+        std::string_view name, pattern;
+        NameCase nameCase;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"202105A.csv", "2??????.CSV", NameCase::extensionEitherCase, true},
+        {"202105A.CSV", "2??????.CSV", NameCase::extensionEitherCase, true},
+        {"202105A.Csv", "2??????.CSV", NameCase::extensionEitherCase, false},
+        {"2022CH1A.csv", "2???CH1?.CSV", NameCase::extensionEitherCase, true},
+        {"2022ch1A.csv", "2???CH1?.CSV", NameCase::extensionEitherCase, false},
+        {"202105sensor-A.csv", "2?????Sensor-?.CSV", NameCase::extensionEitherCase, false},
+        {"202105Sensor-A.csv", "2?????Sensor-?.CSV", NameCase::extensionEitherCase, true},
+        {"2021050A.csv", "2??????.CSV", NameCase::extensionEitherCase, false},
+        {"202409Allsensors_A.csv", "2?????Allsensors_?.CSV", NameCase::anyCase, true},
+        {"202409AllSensors_B.csv", "2?????Allsensors_?.CSV", NameCase::anyCase, true},
+        {"202409ALLSENSORS_a.CSV", "2?????Allsensors_?.CSV", NameCase::anyCase, true},
+        {"202409Allsensors-A.csv", "2?????Allsensors_?.CSV", NameCase::anyCase, false},
+        {"202409A.csv", "2?????Allsensors_?.CSV", NameCase::anyCase, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(matchesNamePattern(c.name, c.pattern, c.nameCase), c.matches)
+            << c.name << " " << c.pattern;
+    }
+}
+
 TEST(NameOrderTest, LowerCaseTableThenShorterFirst) {
     enum Order { kBefore, kEqual };
     struct Case {
@@ -121,6 +150,10 @@ TEST(ListMatchingFilesTest, ListsRegularFilesAndLinksToThemInNameOrder) {
     // Only "?" is a wildcard: other bytes match themselves.
     EXPECT_EQ(listMatchingFiles(dir + "202105?.csv"), Names{"202105A.csv"});
     EXPECT_EQ(listMatchingFiles(dir + "2*.CSV"), Names{});
+    // Both extensions in one name order.
+    EXPECT_EQ(listMatchingFiles(dir + "2??????.CSV", NameCase::extensionEitherCase),
+              (Names{"202105A.CSV", "202105A.csv", "202105B.CSV", "202106A.CSV", "202108A.CSV",
+                     "202114A.CSV", "2021_5A.CSV", "2021A5A.CSV"}));
 }
 
 TEST(ListMatchingFilesTest, NamesEqualInNameOrderAreAllListedByTheirBytes) {

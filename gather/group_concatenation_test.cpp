@@ -155,6 +155,96 @@ TEST(ConcatenateGroupTest, DebugLinePerDroppedLineBeforeTheReport) {
     checkGroup(c, false, {});
 }
 
+// A firmware update or a unit change gives a station file another header: the group file's
+// header is the union of their fields, and every line is written in its layout.
+TEST(ConcatenateGroupTest, FilesWithAnotherHeaderArePlacedByName) {
+    const GroupCase c = {"a header that gains, moves and loses columns",
+                         {{"202105A.CSV", "Time,T,H\r\nt1,1,2\r\n"},
+                          {"202106A.CSV", "Time,P,T,H\r\nt2,3,4,5\r\n"},
+                          {"202107A.CSV", "Time,H\r\nt3,6\r\n"},
+                          {"202108A.CSV", "Time,T,H\r\nt4,7,8\r\n"}},
+                         false,
+                         "Time,T,H,P\nt1,1,2,--\nt2,4,5,3\nt3,--,6,--\nt4,7,8,--\n",
+                         "r/w 8/4 lines with 0 errors in 4 files"};
+    checkGroup(c, false,
+               {"202106A.CSV has another header: its columns are placed by name",
+                "202107A.CSV has another header: its columns are placed by name"});
+    GroupCase empty = c;
+    empty.empty = true;
+    empty.groupFile = "Time,T,H,P\nt1,1,2,\nt2,4,5,3\nt3,,6,\nt4,7,8,\n";
+    checkGroup(empty, false,
+               {"202106A.CSV has another header: its columns are placed by name",
+                "202107A.CSV has another header: its columns are placed by name"});
+}
+
+// Every line with a time gets the width of its header: a line cut short when the card was
+// pulled gets fills, the fields beyond a longer one are left out. A line without a time is
+// left as it is, so that its empty key stays empty.
+TEST(ConcatenateGroupTest, LinesOfAnotherWidthThanTheirHeader) {
+    const GroupCase c = {"lines too short and too long",
+                         {{"202105A.CSV", "Time,a,b\nt1,1,2\nt2,3\nt3,4,5,6,7\nno time\nt4,8,9\n"}},
+                         false,
+                         "Time,a,b\nt1,1,2\nt2,3,--\nt3,4,5\nno time\nt4,8,9\n",
+                         "r/w 6/5 lines with 0 errors in 1 files"};
+    checkGroup(c, true,
+               {"202105A.CSV line 3 has 1 fields fewer than its header: filled",
+                "202105A.CSV line 4 has 2 fields more than its header: left out"});
+    checkGroup(c, false, {});
+}
+
+// Gateways end every header and data line with a comma that opens no field, and write
+// "--.-" for some missing readings; some consoles write "---.-".
+TEST(ConcatenateGroupTest, GatewayCommasAndOlderEmptyMarkers) {
+    const GroupCase c = {
+        "a closing comma and older markers",
+        {{"202405Allsensors_A.csv",
+          "Time,CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1,\r\n"
+          "2024-05-30 00:00,--.-,--,Normal,\r\n"
+          "2024-05-30 00:05,21.5,---.-,Normal,\r\n"
+          "2024-05-30 00:10,-1.5,40,--.-x,\r\n"},
+         {"202405Allsensors_B.csv",
+          "Time,CH1 Humidity(%),\r\n2024-05-30 00:15,41,\r\n2024-05-30 00:20,,\r\n"}},
+        false,
+        "Time,CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1\n"
+        "2024-05-30 00:00,--,--,Normal\n"
+        "2024-05-30 00:05,21.5,--,Normal\n"
+        "2024-05-30 00:10,-1.5,40,--.-x\n"
+        "2024-05-30 00:15,--,41,--\n"
+        "2024-05-30 00:20,--,,--\n",
+        "r/w 7/5 lines with 0 errors in 2 files"};
+    const std::string bMessage =
+        "202405Allsensors_B.csv has another header: its columns are placed by name";
+    {
+        TempFolder folder;
+        for (const auto& [name, bytes] : c.files) writeFile(folder.path + "/" + name, bytes);
+        const std::string groupPath = folder.path + "/allsensors.csv";
+        const std::string console = captureConsole([&] {
+            concatenateGroup(RunSettings{}, folder.path + "/2?????Allsensors_?.CSV", groupPath,
+                             NameCase::anyCase);
+        });
+        EXPECT_EQ(console, bMessage + "\n" + c.counts + " to " + groupPath + "\n");
+        EXPECT_EQ(readFile(groupPath), *c.groupFile);
+    }
+    {
+        TempFolder folder;
+        for (const auto& [name, bytes] : c.files) writeFile(folder.path + "/" + name, bytes);
+        const std::string groupPath = folder.path + "/allsensors.csv";
+        RunSettings settings;
+        settings.empty = true;
+        captureConsole([&] {
+            concatenateGroup(settings, folder.path + "/2?????Allsensors_?.CSV", groupPath,
+                             NameCase::anyCase);
+        });
+        EXPECT_EQ(readFile(groupPath),
+                  "Time,CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1\n"
+                  "2024-05-30 00:00,,,Normal\n"
+                  "2024-05-30 00:05,21.5,,Normal\n"
+                  "2024-05-30 00:10,-1.5,40,.-x\n"
+                  "2024-05-30 00:15,,41,\n"
+                  "2024-05-30 00:20,,,\n");
+    }
+}
+
 TEST(ConcatenateGroupTest, OldGroupFileStaysWhenNoStationFileHasALine) {
     TempFolder folder;
     writeFile(folder.path + "/202105A.CSV", "");

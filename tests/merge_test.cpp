@@ -394,4 +394,85 @@ TEST(Merge, DefaultLineWithoutCommaMeetsTheEndOfSpecialCsv) {
     EXPECT_EQ(lines[1], "no comma" + fills(1) + fills(32) + fills(31) + fills(8));
 }
 
+// A Wi-Fi gateway's card: main files and Allsensors files, lower-case ".csv", dashes in the
+// dates and a comma that ends every Allsensors line. The merged line is the main part and
+// the AllSensors part: no channel, special and special1 columns that no file could fill.
+TEST(Merge, AGatewayCardHasAnAllSensorsPartAndNoConsoleParts) {
+    MergeRun run(Files{}, {"-debug"},
+                 {{"202405A.csv",
+                   "Time,Outdoor Temperature(\xC2\xB0"
+                   "C),Wind(m/s)\r\n2024-05-30 00:00,12.5,1.5\r\n2024-05-30 00:05,12.4,1.6\r\n"},
+                  {"202405Allsensors_A.csv",
+                   "Time,CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1,\r\n"
+                   "2024-05-30 00:00,21.5,--.-,Normal,\r\n"
+                   "2024-05-30 00:05,21.4,45,Normal,\r\n"}});
+    EXPECT_EQ(run.result.exitCode, 0);
+    EXPECT_EQ(run.merged,
+              "Time,Outdoor Temperature(\xC2\xB0"
+              "C),Wind(m/s),CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1\n"
+              "2024-05-30 00:00,12.5,1.5,21.5,--,Normal\n"
+              "2024-05-30 00:05,12.4,1.6,21.4,45,Normal\n");
+    const std::vector<std::string> console = linesAfter(run.result, "copy all files together");
+    ASSERT_EQ(console.size(), 14u);
+    EXPECT_EQ(console[0], groupReportLine(3, 2, 0, 1, "out/default.csv"));
+    EXPECT_EQ(console[10], groupReportLine(0, 0, 0, 0, "out/special1.csv"));
+    EXPECT_EQ(console[11], groupReportLine(3, 2, 0, 1, "out/allsensors.csv"));
+    EXPECT_EQ(console[12], "merging all files");
+    EXPECT_EQ(console[13], "Wrote 3 lines with 6 fields to out/m.csv with 0 errors.");
+}
+
+// A console card with an Allsensors file beside its channel files keeps every part, the
+// AllSensors part last; without any console side file it is a gateway card.
+TEST(Merge, AnAllSensorsPartFollowsTheConsoleParts) {
+    const std::string allSensors = "Time,X,Y\n2021/05/01 00:05,x,y\n";
+    MergeRun run(Files{
+        {"default.csv", kDefault}, {"extraCH1.csv", kChannel}, {"allsensors.csv", allSensors}});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Time,A,B,CH1 T,CH1 D,CH1 H,CH1 U" + defaultChannelLabels(2, 8) +
+                            builtInSpecialPart() + builtInSpecial1Part() + ",X,Y");
+    EXPECT_EQ(lines[2], "2021/05/01 00:05,2,y,t5,d5,h5,u5" + fills(28 + 31 + 8) + ",x,y");
+    EXPECT_EQ(lines[3], "2021/05/01 00:10,3,z,t10,d10,h10,u10" + fills(28 + 31 + 8) + fills(2));
+    // 00:00 does not join allsensors.csv's first line, and 00:10 meets its end.
+    EXPECT_EQ(run.mergeConsole().back(),
+              "Wrote 4 lines with 76 fields to out/m.csv with 2 errors.");
+
+    MergeRun gateway(Files{{"default.csv", kDefault}, {"allsensors.csv", allSensors}});
+    EXPECT_EQ(gateway.mergedLines().at(0), "Time,A,B,X,Y");
+    EXPECT_EQ(gateway.mergedLines().at(2), "2021/05/01 00:05,2,y,x,y");
+}
+
+// Sensor files whose headers differ name the special part with the union of their labels,
+// not with the first Sensor header of the card.
+TEST(Merge, SensorFilesThatDisagreeNameTheSpecialPartWithTheirUnion) {
+    MergeRun run(Files{}, {},
+                 {{"202105A.CSV", "Time,A\n2021/05/01 00:00,1\n2021/06/01 00:00,2\n"},
+                  {"202105Sensor-A.CSV", "Time,S1,S2\n2021/05/01 00:00,a,b\n"},
+                  {"202106Sensor-A.CSV", "Time,S1,S3,S2\n2021/06/01 00:00,c,d,e\n"}});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "Time,A" + defaultChannelLabels(1, 8) + ",S1,S2,S3" + builtInSpecial1Part());
+    EXPECT_EQ(lines[1], "2021/05/01 00:00,1" + fills(32) + ",a,b,--" + fills(8));
+    EXPECT_EQ(lines[2], "2021/06/01 00:00,2" + fills(32) + ",c,e,d" + fills(8));
+}
+
+// A group file left by an earlier run is read as it is: its lines get their widths, and a
+// field that is an older empty marker is shown as "--".
+TEST(Merge, GroupFilesLeftByAnEarlierRunGetTheirWidthsAndMarkers) {
+    MergeRun run(
+        Files{{"default.csv", "Time,A,B\n2021/05/01 00:00,--.-,1,9\n2021/05/01 00:05,---.-\n"}},
+        {"-debug"});
+    std::vector<std::string> lines = run.mergedLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "2021/05/01 00:00,--,1" + fills(32 + 31 + 8));
+    EXPECT_EQ(lines[2], "2021/05/01 00:05,--,--" + fills(32 + 31 + 8));
+    EXPECT_EQ(run.mergeConsole(),
+              (std::vector<std::string>{
+                  "default.csv line 2 has 1 fields more than its header: left out",
+                  "default.csv line 3 has 1 fields fewer than its header: filled",
+                  "Wrote 3 lines with 74 fields to out/m.csv with 0 errors.",
+              }));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,6 +222,75 @@ TEST(WswinColumns, ReadingsAreFoundWhereTheHeaderPutsThem) {
             EXPECT_EQ(fieldOfCode(fields, code), field) << c.what << ", WSWin code " << code;
         }
     }
+}
+
+// The fields of each WSWin code on a merged header of the given parts; a width below 0
+// leaves a part out.
+std::map<int, std::vector<int>> candidatesFor(const std::string& header,
+                                              const std::array<int64_t, kMergedPartCount>& widths) {
+    FieldTable table;
+    splitFields(table, ',', header);
+    const std::array<WswinValueFields, 35> found =
+        findWswinValueFields(table, layoutOfParts(widths));
+    std::map<int, std::vector<int>> fields;
+    for (size_t column = 0; column < found.size(); ++column) {
+        fields[kWswinColumns[column].code] = std::vector<int>(
+            found[column].fields.begin(), found[column].fields.begin() + found[column].count);
+    }
+    return fields;
+}
+
+// A gateway card's merged header: its main part, then the labels of its AllSensors file.
+TEST(WswinColumns, AGatewayCardTakesTheSideReadingsFromItsAllSensorsPart) {
+    const std::string main =
+        "Time,Outdoor Temperature(\xC2\xB0"
+        "C),Wind(m/s),Wind(mph)";
+    const std::string allSensors =
+        ",CH1 Temperature(\xC2\xB0"
+        "C),CH1 Dew point(\xC2\xB0"
+        "C),CH1 HeatIndex(\xC2\xB0"
+        "C),CH1 Humidity(%),CH2 Temperature(\xC2\xB0"
+        "C),CH2 Humidity(%),WH35 CH1hum(%),SoilMoisture CH1(%),SoilMoisture CH10(%),"
+        "WN34 CH1(\xC2\xB0"
+        "C)";
+    const auto fields = candidatesFor(main + allSensors, {4, -1, -1, -1, 10});
+    using F = std::vector<int>;
+    EXPECT_EQ(fields.at(2), F{2});        // outdoor temperature
+    EXPECT_EQ(fields.at(35), (F{3, 4}));  // wind in two units: the first with a value
+    EXPECT_EQ(fields.at(3), F{5});        // CH1 Temperature
+    EXPECT_EQ(fields.at(19), F{8});       // CH1 Humidity, by name
+    EXPECT_EQ(fields.at(4), F{9});        // CH2 Temperature
+    EXPECT_EQ(fields.at(20), F{10});      // CH2 Humidity right after it
+    EXPECT_EQ(fields.at(25), F{11});      // WN35 as the gateways call it, WH35
+    EXPECT_EQ(fields.at(29), F{12});      // SoilMoisture CH1, not CH10
+    EXPECT_EQ(fields.at(13), F{14});      // WN34 CH1
+    // Readings no part has: a field that reads as empty.
+    EXPECT_EQ(fields.at(5), F{kNoField});  // CH3 Temperature
+    EXPECT_EQ(fields.at(30), F{kNoField});
+    EXPECT_EQ(fields.at(133), F{12});  // REL Pressure: the main part's fixed place
+}
+
+// A console card with channel files: each channel's readings are found by name among its
+// four labels, so a channel file whose humidity stands in its first column still gives the
+// humidity; the AllSensors part is searched only for what the channel part lacks.
+TEST(WswinColumns, ChannelReadingsAreFoundByName) {
+    std::string header = "Time,A";
+    header += ",CH1 Temperature(C),CH1 Humidity(%),CH1 Dewpoint(C),CH1 HeatIndex(C)";
+    header += ",CH2 Humidity(%),CH2 x,CH2 y,CH2 z";
+    for (int n = 3; n <= 8; ++n) header += ",CH" + std::to_string(n) + " a,b,c,d";
+    header += ",Thunder count";                           // special: 1 label
+    header += ",WN35CH1hum(%)";                           // special1: 1 label
+    header += ",CH2 Temperature(C),SoilMoisture CH1(%)";  // AllSensors: 2 labels
+    const auto fields = candidatesFor(header, {2, 32, 1, 1, 2});
+    using F = std::vector<int>;
+    EXPECT_EQ(fields.at(3), F{3});
+    EXPECT_EQ(fields.at(19), F{4});
+    EXPECT_EQ(fields.at(20), F{7});   // channel 2's humidity in its first column
+    EXPECT_EQ(fields.at(4), F{37});   // channel 2 has no temperature: AllSensors has it
+    EXPECT_EQ(fields.at(5), F{11});   // channel 3: neither names it, its fixed label 1
+    EXPECT_EQ(fields.at(29), F{38});  // special lacks soil moisture: AllSensors has it
+    EXPECT_EQ(fields.at(30), F{43});  // special lacks it, AllSensors too: its fixed label 9
+    EXPECT_EQ(fields.at(25), F{36});
 }
 
 }  // namespace
