@@ -74,6 +74,31 @@ std::string withoutEmptyMarkers(std::string_view line) {
     return out;
 }
 
+std::vector<std::string> fieldsOf(std::string_view line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = line.find(',', start);
+        fields.emplace_back(line.substr(start, comma - start));
+        if (comma == std::string_view::npos) return fields;
+        start = comma + 1;
+    }
+}
+
+// A field that is exactly an older empty marker is one: "--", or nothing with -empty;
+// elsewhere -empty removes every "--".
+std::string markersAsWritten(std::string_view line, bool empty) {
+    std::string out;
+    const std::vector<std::string> fields = fieldsOf(line);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        const bool older = fields[i] == "--.-" || fields[i] == "---.-";
+        const std::string field = older ? "--" : fields[i];
+        out += empty ? withoutEmptyMarkers(field) : field;
+    }
+    return out;
+}
+
 std::string_view timeKeyOf(std::string_view line) {
     size_t comma = line.find(',');
     return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);
@@ -82,9 +107,17 @@ std::string_view timeKeyOf(std::string_view line) {
 // What concatenating one group must give.
 struct GroupModel {
     int64_t read = 0, written = 0, dropped = 0, files = 0;
+    bool listed = false;  // the group has station files, maybe only empty ones
     bool created = false;
     std::string bytes;                   // the group file
     std::vector<std::string> dataLines;  // its data lines, as written
+};
+
+// A station file's header: its fields (time first), and whether its lines end with a
+// comma that opens no field.
+struct Header {
+    std::vector<std::string> fields;
+    bool closingComma = false;
 };
 
 GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
@@ -93,17 +126,60 @@ GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
         return std::tie(a->orderKey, a->name) < std::tie(b->orderKey, b->name);
     });
     GroupModel model;
+    model.listed = !files.empty();
+    // The group header: the first header's fields, then each later field not yet there
+    // (a text twice in one header is two fields); each file's fields go to their places.
+    std::vector<std::string> group;
+    std::vector<Header> headers;
+    std::vector<std::vector<size_t>> places;
+    for (const StationFile* file : files) {
+        const std::vector<std::string_view> lines = linesOf(file->bytes);
+        if (lines.empty()) continue;
+        Header header;
+        std::string_view line = lines[0];
+        header.closingComma = !line.empty() && line.back() == ',';
+        if (header.closingComma) line.remove_suffix(1);
+        header.fields = fieldsOf(line);
+        std::vector<size_t> place(header.fields.size(), 0);
+        if (group.empty()) group.push_back(header.fields[0]);
+        for (size_t i = 1; i < header.fields.size(); ++i) {
+            const size_t occurrence = static_cast<size_t>(
+                std::count(header.fields.begin() + 1, header.fields.begin() + i, header.fields[i]));
+            size_t seen = 0;
+            size_t at = 0;
+            for (size_t g = 1; g < group.size() && at == 0; ++g) {
+                if (group[g] == header.fields[i] && seen++ == occurrence) at = g;
+            }
+            if (at == 0) {
+                at = group.size();
+                group.push_back(header.fields[i]);
+            }
+            place[i] = at;
+        }
+        headers.push_back(std::move(header));
+        places.push_back(std::move(place));
+    }
+    size_t withLines = 0;
     for (const StationFile* file : files) {
         std::string_view previousKey;
         bool first = true;
-        for (std::string_view line : linesOf(file->bytes)) {
+        const std::vector<std::string_view> lines = linesOf(file->bytes);
+        if (lines.empty()) continue;
+        const Header& header = headers[withLines];
+        const std::vector<size_t>& place = places[withLines];
+        ++withLines;
+        for (std::string_view line : lines) {
             ++model.read;
             if (first) {
                 first = false;
                 ++model.files;
                 if (!model.created) {
                     model.created = true;
-                    model.bytes.append(line).push_back('\n');
+                    for (size_t g = 0; g < group.size(); ++g) {
+                        if (g > 0) model.bytes += ',';
+                        model.bytes += group[g];
+                    }
+                    model.bytes += '\n';
                 }
                 continue;
             }
@@ -112,11 +188,30 @@ GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
                 ++model.dropped;
                 continue;
             }
-            std::string written = empty ? withoutEmptyMarkers(line) : std::string(line);
+            previousKey = key;
+            std::string placed;
+            if (key.empty()) {
+                placed = line;  // no time: written as it is
+            } else {
+                // Every line with a time gets the group header's layout and width.
+                std::string_view values = line;
+                if (header.closingComma && !values.empty() && values.back() == ',') {
+                    values.remove_suffix(1);
+                }
+                const std::vector<std::string> fields = fieldsOf(values);
+                std::vector<std::string> slots(group.size(), "--");
+                for (size_t i = 0; i < fields.size() && i < place.size(); ++i) {
+                    slots[place[i]] = fields[i];
+                }
+                for (size_t g = 0; g < group.size(); ++g) {
+                    if (g > 0) placed += ',';
+                    placed += slots[g];
+                }
+            }
+            std::string written = markersAsWritten(placed, empty);
             model.bytes.append(written).push_back('\n');
             model.dataLines.push_back(std::move(written));
             ++model.written;
-            previousKey = key;
         }
     }
     return model;
@@ -233,11 +328,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
 
     // Every group: one report line whose counts add up and match the model, and a
-    // group file that holds every data line but the dropped ones.
+    // group file that holds every data line but the dropped ones. The AllSensors group
+    // is reported only when it has station files.
     const std::vector<std::string> lines = outputLines(console);
+    const size_t reported = models.back().listed ? kInputGroups.size() : kInputGroups.size() - 1;
     size_t group = 0;
     for (std::string_view line : lines) {
-        if (group == kInputGroups.size()) break;
+        if (group == reported) break;
         const std::string path = outdir + std::string(kInputGroups[group].groupFileName);
         if (line.substr(0, 4) != "r/w " || !endsWith(line, " files to " + path)) continue;
         checkReportLine(line, models[group], path);
@@ -249,8 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ++group;
     }
-    FUZZ_REQUIRE(group == kInputGroups.size(),
-                 "eleven report lines\n" + escapedBytes(console, 4000));
+    FUZZ_REQUIRE(group == reported, "a report line per group\n" + escapedBytes(console, 4000));
     if (!merges) return 0;
 
     // The merged file has as many lines as default.csv, and each data line begins with

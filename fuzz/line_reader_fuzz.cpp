@@ -1,5 +1,6 @@
 // Fuzz target: the line reader and writer on arbitrary bytes, CR/LF mixes and lines
 // longer than the reader's block.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,8 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string outputPath = fuzzFolder() + "/output";
     writeFile(inputPath, bytes);
 
-    // Reading: the lines, each followed by the line end it had, give back the file.
+    // Reading: the lines, each followed by the line end it had, give back the file. Every
+    // other input, the reader also counts each line's commas and looks for where an older
+    // empty marker ("--.-", "---.-") may stand: the count must be right for every line, and
+    // no line with such a marker may be missed.
     static LineReader reader;  // reused, as the program reuses its readers
+    reader.countCommas = size % 2 == 1;
     FUZZ_REQUIRE(openLineReader(reader, inputPath), inputPath);
     static LineWriter writer;
     FUZZ_REQUIRE(createLineWriter(writer, outputPath), outputPath);
@@ -70,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(line.find_first_of("\r\n") == std::string_view::npos, escapedBytes(line));
         FUZZ_REQUIRE(std::string_view(bytes).substr(position, line.size()) == line,
                      escapedBytes(bytes));
+        if (reader.countCommas) {
+            FUZZ_REQUIRE(commasOfLastLine(reader) ==
+                             static_cast<size_t>(std::count(line.begin(), line.end(), ',')),
+                         escapedBytes(line));
+            const bool olderMarker = line.find("--.-") != std::string_view::npos;
+            FUZZ_REQUIRE(!olderMarker || olderMarkersMayStand(reader), escapedBytes(line));
+        }
         position = skipLineEnd(bytes, position + line.size());
         writeLine(writer, line);
         expectedOutput.append(line);

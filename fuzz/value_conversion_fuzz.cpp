@@ -122,6 +122,12 @@ long double expectedConversion(WswinUnit unit, double v) {
             return static_cast<double>(v / 126.7L);
         case WswinUnit::footCandles:
             return static_cast<double>(v * 10.7639L / 126.7L);
+        case WswinUnit::kilopascals:
+            return static_cast<double>(v * 10.0L);
+        case WswinUnit::kilolux:
+            return static_cast<double>(v * 1000.0L / 126.7L);
+        case WswinUnit::kiloFootCandles:
+            return static_cast<double>(v * 1000.0L * 10.7639L / 126.7L);
         case WswinUnit::none:
             break;
     }
@@ -149,15 +155,23 @@ void checkConversion(WswinUnit unit, std::string_view valueText, bool empty) {
                      escapedBytes(valueText));
     }
     if (unit == WswinUnit::none) {
-        // Passed through: every "--" removed with empty, every "." a ",".
+        // Passed through: with empty, a comma-separated piece that is an older empty
+        // marker ("--.-", "---.-") goes whole and every other "--" goes; every "." a ",".
         std::string expected;
-        for (size_t i = 0; i < valueText.size(); ++i) {
-            if (empty && valueText[i] == '-' && i + 1 < valueText.size() &&
-                valueText[i + 1] == '-') {
-                ++i;
-                continue;
+        for (size_t start = 0;;) {
+            const size_t comma = valueText.find(',', start);
+            const std::string_view piece = valueText.substr(start, comma - start);
+            const bool older = piece == "--.-" || piece == "---.-";
+            for (size_t i = 0; i < piece.size() && !(empty && older); ++i) {
+                if (empty && piece[i] == '-' && i + 1 < piece.size() && piece[i + 1] == '-') {
+                    ++i;
+                    continue;
+                }
+                expected.push_back(piece[i] == '.' ? ',' : piece[i]);
             }
-            expected.push_back(valueText[i] == '.' ? ',' : valueText[i]);
+            if (comma == std::string_view::npos) break;
+            expected.push_back(',');
+            start = comma + 1;
         }
         FUZZ_REQUIRE(result == expected, escapedBytes(valueText));
         return;

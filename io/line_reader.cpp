@@ -152,12 +152,16 @@ bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
     for (;;) {
         if (reader.countCommas) {
             // The start of the line that a scan before the last refill looked at already.
-            const char* start = reader.buffer.get() + reader.lineStart;
-            const size_t before =
-                static_cast<size_t>(std::count(start, start + (scanned - reader.lineStart), ','));
+            const std::string_view start(reader.buffer.get() + reader.lineStart,
+                                         scanned - reader.lineStart);
+            const size_t before = static_cast<size_t>(std::count(start.begin(), start.end(), ','));
             reader.lineEndCount = findLineEndsCountingCommas(
                 reader.buffer.get(), scanned, reader.dataEnd, reader.lineEnds.data(),
                 reader.lineCommas.data(), before, reader.markersMayStand);
+            // A "-." or ".-" across the place where the scan went on is seen here too.
+            const size_t across = std::min<size_t>(scanned - reader.lineStart, 1);
+            reader.markersMayStand |=
+                dashBesidePoint(std::string_view(start.data(), start.size() + across));
         } else {
             reader.lineEndCount = findLineEndsAhead(reader.buffer.get(), scanned, reader.dataEnd,
                                                     reader.lineEnds.data());

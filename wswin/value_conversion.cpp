@@ -2,6 +2,7 @@
 #include "wswin/value_conversion.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "text/ascii.h"
 #include "text/number_reader.h"
@@ -98,16 +99,16 @@ double beaufortToWswin(double reading) {
 }
 
 char* writePassedThroughValue(std::string_view text, bool empty, char* out) {
-    bool hasDash = false;
-    for (char c : text) {
-        *out++ = c == '.' ? ',' : c;
-        hasDash |= c == '-';
+    // The markers go first, so that an older marker such as "--.-" is seen as it is.
+    size_t size = text.size();
+    if (size > 0) std::memcpy(out, text.data(), size);
+    if (empty && text.find('-') != std::string_view::npos) {
+        size = removeEmptyMarkersInPlace(out, size);
     }
-    if (empty && hasDash) {
-        char* start = out - text.size();
-        out = start + removeEmptyMarkersInPlace(start, text.size());
+    for (size_t i = 0; i < size; ++i) {
+        if (out[i] == '.') out[i] = ',';
     }
-    return out;
+    return out + size;
 }
 
 // Readings Inf and Nan, and results beyond the range of a double (or, for inches, of the
