@@ -8,8 +8,9 @@
 
 namespace {
 
-// A directory text ends in "/" so that a file name can follow it directly; a
-// trailing ":" is left alone as well.
+// A directory text ends in "/" so that a file name can follow it directly. A trailing ":"
+// is kept as it is: a drive such as "C:" names the drive's current folder, where "C:/"
+// would name its root, and a card copied from Windows may be named so.
 void normaliseDirectory(std::string& directory) {
     if (!directory.empty() && directory.back() != '/' && directory.back() != ':') {
         directory.push_back('/');
@@ -88,6 +89,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
 
     if (arguments.size() >= 2 && !arguments[1].empty() && arguments[1][0] != '-') {
         const std::string& outputPath = arguments[1];
+        // A backslash separates a folder from the file name as on Windows, but the paths
+        // the run opens keep it as it stands (on Linux it is a byte of a name); only the
+        // making of the output folders reads it as "/".
         size_t split = outputPath.find_last_of("/\\");
         if (split == std::string::npos) {
             settings.mergedName = outputPath;

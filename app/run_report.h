@@ -9,8 +9,9 @@
 #include "io/run_settings.h"
 #include "merge/merge_phase.h"
 
-// The program's version, shown by the banner and by --version.
-inline constexpr std::string_view kProgramVersion = "0.5";
+// The program's version, shown by the banner and by --version: the project version that
+// CMake defines, so that it stands in one place.
+inline constexpr std::string_view kProgramVersion = STRATALOOM_VERSION;
 
 void printBanner();
 // Prints the 20 lines of the usage text.

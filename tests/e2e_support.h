@@ -78,4 +78,4 @@ std::string groupReportLine(long read, long written, long dropped, long files,
                             const std::string& path);
 
 // The banner that every run prints first.
-inline const std::string kBanner = "\nTobrinvale Strataloom 0.5\n\n";
+inline const std::string kBanner = "\nTobrinvale Strataloom " STRATALOOM_VERSION "\n\n";

@@ -106,7 +106,7 @@ TEST(GatheringTest, WorkedExampleOfTwoMonths) {
 
     const std::vector<std::string> expected = {
         "",
-        "Tobrinvale Strataloom 0.5",
+        "Tobrinvale Strataloom " STRATALOOM_VERSION,
         "",
         "gathering all files in " + indir + "/ and merge them to " + outdir,
         "create CSV (with semicolon), create WSWin-CSV",

@@ -65,7 +65,7 @@ TEST(RunControl, HelpAndVersionAsTheOnlyArgument) {
 
     RunResult version = runProgram({"--version"}, dir.path);
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.output, "strataloom 0.5\n");
+    EXPECT_EQ(version.output, "strataloom " STRATALOOM_VERSION "\n");
     EXPECT_EQ(version.errors, "");
     EXPECT_TRUE(listFolder(dir.path).empty());
 }

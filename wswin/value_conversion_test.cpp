@@ -208,13 +208,24 @@ TEST(ValueConversion, PassedThroughValueFollowsTheByteRules) {
         std::vector<char> text(length);
         for (char& c : text) c = bytes[random.next() % std::size(bytes)];
         const bool empty = random.next() % 2 == 0;
+        // With empty, a comma-separated piece that is an older marker ("--.-", "---.-")
+        // goes whole and every other "--" goes; every "." becomes ",".
         std::string expected;
-        for (size_t i = 0; i < length; ++i) {
-            if (empty && text[i] == '-' && i + 1 < length && text[i + 1] == '-') {
-                ++i;
-            } else {
-                expected += text[i] == '.' ? ',' : text[i];
+        const std::string_view whole(text.data(), length);
+        for (size_t start = 0;;) {
+            const size_t comma = whole.find(',', start);
+            const std::string_view piece = whole.substr(start, comma - start);
+            const bool older = empty && (piece == "--.-" || piece == "---.-");
+            for (size_t i = 0; i < piece.size() && !older; ++i) {
+                if (empty && piece[i] == '-' && i + 1 < piece.size() && piece[i + 1] == '-') {
+                    ++i;
+                } else {
+                    expected += piece[i] == '.' ? ',' : piece[i];
+                }
             }
+            if (comma == std::string_view::npos) break;
+            expected += ',';
+            start = comma + 1;
         }
         std::vector<char> out(length);
         const char* end =
