@@ -105,7 +105,7 @@ std::vector<StationFile> readHeaders(std::string_view directoryPart,
 
 // Writes one data line, with every empty marker removed when empty is set. line must stay
 // readable for kReadablePast bytes past its end.
-void writeDataLine(LineWriter& writer, std::string_view line, bool empty) {
+inline void writeDataLine(LineWriter& writer, std::string_view line, bool empty) {
     if (empty) {
         char* room = lineSpace(writer, line.size() + kReadablePast);
         commitLine(writer, copyWithoutEmptyMarkers(line.data(), line.size(), room));

@@ -13,6 +13,16 @@
 #include <emmintrin.h>
 #endif
 
+// A scan over whole buffers may be built twice, the second time for machines with AVX2,
+// and the program picks the one its machine runs when it starts. The same block code then
+// takes three-operand instructions, without the register copies of SSE2: the scan for line
+// ends takes 20 % fewer instructions (PERFORMANCE.md).
+#if defined(STRATALOOM_VECTOR_BLOCKS) && defined(__x86_64__) && defined(__GNUC__)
+#define STRATALOOM_SCAN_FOR_EACH_MACHINE __attribute__((target_clones("avx2", "default")))
+#else
+#define STRATALOOM_SCAN_FOR_EACH_MACHINE
+#endif
+
 // The one guarantee the block scans rest on: every text handed to a block operation stays
 // readable for kReadablePast bytes after its last byte, and every area that a block
 // operation writes has kReadablePast bytes of room after the bytes it keeps. What those

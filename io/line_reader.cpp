@@ -26,7 +26,8 @@ std::unique_ptr<char[]> newBuffer(size_t capacity) {
 // returns their count: every CR or LF, except an LF right after a CR (the two end one
 // line). A CR as the last byte is left for later, since only the next byte tells whether
 // an LF belongs to it. base must be readable for a block beyond to.
-size_t findLineEndsAhead(const char* base, size_t from, size_t to, size_t* ends) {
+STRATALOOM_SCAN_FOR_EACH_MACHINE size_t findLineEndsAhead(const char* base, size_t from, size_t to,
+                                                          size_t* ends) {
     size_t count = 0;
     size_t lineFeedOfCarriageReturn = SIZE_MAX;
     for (size_t block = from; block < to; block += 32) {
@@ -50,8 +51,11 @@ size_t findLineEndsAhead(const char* base, size_t from, size_t to, size_t* ends)
 // findLineEndsAhead that also counts the commas of each line found into commas (the first
 // line has firstLineCommas before from) and tells whether a "-" stands beside a "." in the
 // bytes it looked at. The commas are tallied per block and read off at each line end.
-size_t findLineEndsCountingCommas(const char* base, size_t from, size_t to, size_t* ends,
-                                  size_t* commas, size_t firstLineCommas, bool& markersMayStand) {
+STRATALOOM_SCAN_FOR_EACH_MACHINE size_t findLineEndsCountingCommas(const char* base, size_t from,
+                                                                   size_t to, size_t* ends,
+                                                                   size_t* commas,
+                                                                   size_t firstLineCommas,
+                                                                   bool& markersMayStand) {
     size_t count = 0;
     size_t lineFeedOfCarriageReturn = SIZE_MAX;
     MatchTally tally = noTally();  // the commas from `from` to the block

@@ -94,15 +94,12 @@ inline void removeMarkersOfBlock(const char* in, size_t size, size_t& i, char* o
     // also a third at i + j + 2.
     const ByteBlock block = loadBlock(in + i);
     uint32_t pairs = bytesEqual(block, '-') & bytesEqual(loadBlock(in + i + 1), '-');
-    const ByteBlock third = loadBlock(in + i + 2);
-    uint32_t runs = pairs & bytesEqual(third, '-');
-    // A "--" followed by "." may begin the older marker "--.-".
-    uint32_t points = pairs & bytesEqual(third, '.');
+    // A third dash makes a run; a "--" followed by "." may begin the older marker "--.-".
+    uint32_t runs = pairs & bytesEqualEither(loadBlock(in + i + 2), '-', '.');
     if (size - i < 18) {
         const uint32_t inText = (1u << (size - i)) - 1;
         pairs &= inText >> 1;
         runs &= inText >> 2;
-        points &= inText >> 2;
     }
     if (pairs == 0) {
         storeBlock(out + k, block);
@@ -110,7 +107,7 @@ inline void removeMarkersOfBlock(const char* in, size_t size, size_t& i, char* o
         k += kBlockBytes;
         return;
     }
-    if ((runs | points) != 0) {
+    if (runs != 0) {
         const size_t blockEnd = std::min(i + kBlockBytes, size);
         while (i < blockEnd) {
             removeMarkerAt(in, size, i, out, k);

@@ -12,6 +12,20 @@ bool holdsReading(std::string_view field) {
     return !field.empty() && field != "--";
 }
 
+// The first of a value column's further fields that holds a reading, with its unit; the
+// first field when none does.
+void takeFieldWithReading(const WswinFurtherFields& source, const FieldTable& fields,
+                          std::string_view& value, WswinUnit& unit) {
+    for (int c = 1; c < source.candidates.count; ++c) {
+        const std::string_view next = fieldAt(fields, source.candidates.fields[c]);
+        if (holdsReading(next)) {
+            value = next;
+            unit = source.units[c];
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTable& headerFields,
@@ -23,11 +37,15 @@ void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTab
     // found once. The unit is that of the header field above the value.
     const std::array<WswinValueFields, 35> fields = findWswinValueFields(headerFields, layout);
     for (size_t column = 0; column < kWswinColumns.size(); ++column) {
-        WswinValueSource& source = writer.values[column];
+        WswinFurtherFields& source = writer.furtherFields[column];
         source.candidates = fields[column];
         for (int c = 0; c < source.candidates.count; ++c) {
             source.units[c] = findWswinUnit(fieldAt(headerFields, source.candidates.fields[c]));
         }
+        writer.valueFields[column] = source.candidates.fields[0];
+        writer.units[column] = source.units[0];
+        writer.further[column] = source.candidates.count > 1;
+        writer.anyFurther |= writer.further[column];
     }
 }
 
@@ -44,19 +62,25 @@ void writeWswinRow(WswinWriter& writer, std::string_view line) {
     end += writer.dateTime.size();
     // Fields stay readable past their end, and each value has room for more than that.
     static_assert(kMaxWswinValueText >= kReadablePast);
-    for (const WswinValueSource& source : writer.values) {
-        int chosen = 0;
-        std::string_view value = fieldAt(writer.dataFields, source.candidates.fields[0]);
-        for (int c = 1; c < source.candidates.count && !holdsReading(value); ++c) {
-            const std::string_view next = fieldAt(writer.dataFields, source.candidates.fields[c]);
-            if (holdsReading(next)) {
-                chosen = c;
-                value = next;
-            }
+    // A header where each reading stands once, as it nearly always does, has a loop of
+    // its own: the look at further fields costs a -wswin run 1 % (PERFORMANCE.md).
+    if (!writer.anyFurther) {
+        for (size_t column = 0; column < kWswinColumns.size(); ++column) {
+            *end++ = ';';
+            end = writeCachedWswinValue(writer.convertedValues, writer.units[column],
+                                        fieldAt(writer.dataFields, writer.valueFields[column]),
+                                        writer.empty, end);
         }
-        *end++ = ';';
-        end = writeCachedWswinValue(writer.convertedValues, source.units[chosen], value,
-                                    writer.empty, end);
+    } else {
+        for (size_t column = 0; column < kWswinColumns.size(); ++column) {
+            std::string_view value = fieldAt(writer.dataFields, writer.valueFields[column]);
+            WswinUnit unit = writer.units[column];
+            if (writer.further[column] && !holdsReading(value)) {
+                takeFieldWithReading(writer.furtherFields[column], writer.dataFields, value, unit);
+            }
+            *end++ = ';';
+            end = writeCachedWswinValue(writer.convertedValues, unit, value, writer.empty, end);
+        }
     }
     commitLine(writer.file, static_cast<size_t>(end - row));
 }

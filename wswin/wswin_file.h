@@ -12,22 +12,27 @@
 #include "wswin/wswin_columns.h"
 #include "wswin/wswin_date.h"
 
-// The merged fields of one value column and the unit of each, fixed by the header.
-struct WswinValueSource {
-    WswinValueFields candidates;
+// The merged fields of one value column beyond its first and the unit of each, fixed by
+// the header: a row takes them only when its first field holds no reading.
+struct WswinFurtherFields {
+    WswinValueFields candidates;  // all of them, the first included
     std::array<WswinUnit, WswinValueFields::kMaxFields> units{};
 };
 
 // The WSWin file and what its writer keeps between rows.
 struct WswinWriter {
     LineWriter file;
-    bool empty = false;                       // every "--" is removed from the values
-    std::array<WswinValueSource, 35> values;  // where each value column is taken from
-    WswinValueCache convertedValues;          // converted readings, remembered by unit and text
-    CurrentDate today;       // unfixed: the clock is read when a date text needs it
-    WswinDateMemo dateMemo;  // the last date read
-    std::string dateTime;    // reused for the date and time of every row
-    FieldTable dataFields;   // the current merged data line; its count is reported
+    bool empty = false;                 // every "--" is removed from the values
+    std::array<int, 35> valueFields{};  // the first merged field of each value column
+    std::array<WswinUnit, 35> units{};  // its unit
+    std::array<bool, 35> further{};     // the column has further fields
+    bool anyFurther = false;
+    std::array<WswinFurtherFields, 35> furtherFields;
+    WswinValueCache convertedValues;  // converted readings, remembered by unit and text
+    CurrentDate today;                // unfixed: the clock is read when a date text needs it
+    WswinDateMemo dateMemo;           // the last date read
+    std::string dateTime;             // reused for the date and time of every row
+    FieldTable dataFields;            // the current merged data line; its count is reported
 };
 
 // Creates the WSWin file at path and writes its header line; the merged fields and the
