@@ -5,16 +5,17 @@
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "gather/file_discovery.h"
-#include "gather/group_file.h"
 #include "io/byte_blocks.h"
 #include "io/console.h"
 #include "io/line_reader.h"
 #include "io/line_writer.h"
 #include "io/run_failure.h"
+#include "io/whole_file.h"
 #include "text/text_forms.h"
 #include "text/time_key.h"
 
@@ -66,7 +67,7 @@ std::vector<FileIdentity> concatenateGroup(const RunSettings& settings,
     std::vector<FileIdentity> gathered;
     GroupCounts counts;
     LineReader station;
-    GroupFile groupFile;
+    WholeFile groupFile;
     std::string stationPath;
     std::string previousKey;  // a copy: the line it came from is gone after the next read
     std::string debugText;
@@ -86,7 +87,7 @@ std::vector<FileIdentity> concatenateGroup(const RunSettings& settings,
         // they hold.
         ++counts.files;
         if (!isOpen(groupFile.writer)) {
-            if (!beginGroupFile(groupFile, groupFilePath)) throw cannotWriteFile(groupFilePath);
+            if (!beginWholeFile(groupFile, groupFilePath)) throw cannotWriteFile(groupFilePath);
             writeLine(groupFile.writer, line);
         }
         int64_t lineNumber = 1;
@@ -114,7 +115,7 @@ std::vector<FileIdentity> concatenateGroup(const RunSettings& settings,
         counts.read += lineNumber;
         closeLineReader(station);
     }
-    if (isOpen(groupFile.writer) && !finishGroupFile(groupFile)) {
+    if (isOpen(groupFile.writer) && !finishWholeFile(groupFile)) {
         throw cannotWriteFile(groupFilePath);
     }
     printLine(groupReportLine(counts, groupFilePath));
@@ -125,12 +126,22 @@ std::vector<FileIdentity> gatherAllGroups(const RunSettings& settings) {
     std::vector<FileIdentity> gathered;
     std::string searchPattern;
     std::string groupFilePath;
+    // What killed runs left, also for the groups that have no station file this time.
+    for (const InputGroup& group : kInputGroups) {
+        removeLeftover(partPathOf(settings.outdir + std::string(group.groupFileName)));
+    }
     for (const InputGroup& group : kInputGroups) {
         searchPattern.assign(settings.indir);
         searchPattern.append(group.namePattern);
         groupFilePath.assign(settings.outdir);
         groupFilePath.append(group.groupFileName);
-        std::vector<FileIdentity> opened = concatenateGroup(settings, searchPattern, groupFilePath);
+        std::vector<FileIdentity> opened;
+        try {
+            opened = concatenateGroup(settings, searchPattern, groupFilePath);
+        } catch (const std::bad_alloc&) {
+            // A reader or writer that cannot grow for a long line names its own file.
+            throw outOfMemory("writing", groupFilePath);
+        }
         gathered.insert(gathered.end(), std::make_move_iterator(opened.begin()),
                         std::make_move_iterator(opened.end()));
     }

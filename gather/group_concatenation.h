@@ -47,5 +47,7 @@ std::vector<FileIdentity> concatenateGroup(const RunSettings& settings,
                                            std::string_view groupFilePath);
 
 // Concatenates all eleven input groups, in their fixed order, from indir to outdir, and
-// returns the station files of all of them.
+// returns the station files of all of them. First removes the ".part" file of every group
+// that a killed run left (a regular file, link or FIFO of that name), also of a group
+// without station files this time.
 std::vector<FileIdentity> gatherAllGroups(const RunSettings& settings);

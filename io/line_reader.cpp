@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "io/byte_blocks.h"
 #include "io/run_failure.h"
@@ -57,7 +58,12 @@ void fillBuffer(LineReader& reader) {
     }
     if (reader.dataEnd == reader.capacity) {
         size_t grown = reader.capacity * 2;
-        std::unique_ptr<char[]> larger = newBuffer(grown);
+        std::unique_ptr<char[]> larger;
+        try {
+            larger = newBuffer(grown);
+        } catch (const std::bad_alloc&) {
+            throw outOfMemory("reading", reader.path);
+        }
         std::memcpy(larger.get(), reader.buffer.get(), reader.dataEnd);
         reader.buffer = std::move(larger);
         reader.capacity = grown;

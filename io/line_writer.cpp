@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "io/run_failure.h"
 #include "io/write_all.h"
@@ -69,8 +70,12 @@ char* lineSpace(LineWriter& writer, size_t maxBytes) {
     if (maxBytes + 1 > writer.capacity - writer.used) {
         flushBuffer(writer);
         if (maxBytes + 1 > writer.capacity) {
+            try {
+                writer.buffer.reset(new char[maxBytes + 1]);
+            } catch (const std::bad_alloc&) {
+                throw outOfMemory("writing", writer.path);
+            }
             writer.capacity = maxBytes + 1;
-            writer.buffer.reset(new char[writer.capacity]);
         }
     }
     return writer.buffer.get() + writer.used;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "io/line_reader.h"
-#include "io/line_writer.h"
+#include "io/whole_file.h"
 #include "wswin/wswin_file.h"
 
 // One extra temperature and humidity channel, read beside default.csv.
@@ -29,8 +29,8 @@ struct SideFile {
 
 struct MergeFiles {
     LineReader defaultReader;
-    LineWriter merged;
-    std::unique_ptr<WswinWriter> wswin;  // made by the header step, with -wswin only
+    WholeFile merged;                    // written as its name + ".part", put in place at the end
+    std::unique_ptr<WswinWriter> wswin;  // begun with the merged file, with -wswin only
     ChannelRecord channels[8];
     SideFile special;
     SideFile special1;

@@ -11,6 +11,7 @@
 #include "io/console.h"
 #include "io/run_failure.h"
 #include "merge/merged_header.h"
+#include "merge/output_files.h"
 #include "text/text_forms.h"
 #include "text/time_key.h"
 #include "wswin/wswin_file.h"
@@ -134,8 +135,7 @@ void copyPieces(const MergedPieces& pieces, char* out) {
 
 void closeMergeFiles(MergeFiles& files) {
     closeLineReader(files.defaultReader);
-    closeLineWriter(files.merged);
-    if (files.wswin) closeLineWriter(files.wswin->file);
+    finishOutputFiles(files);
     for (ChannelRecord& channel : files.channels) closeLineReader(channel.reader);
     closeLineReader(files.special.reader);
     closeLineReader(files.special1.reader);
@@ -182,16 +182,17 @@ MergeCounts runMergePhase(const RunSettings& settings, const std::vector<FileIde
         // the empty-marker rule, gathered lines and fills hold no marker any more, so the
         // line is only copied once more when one stands in it after all (a group file left
         // by an earlier run, or two pieces that meet in a "--"; PERFORMANCE.md).
-        char* merged = lineSpace(files.merged, size + kReadablePast);
+        char* merged = lineSpace(files.merged.writer, size + kReadablePast);
         copyPieces(pieces, merged);
         if (settings.empty && containsEmptyMarker(merged, size)) {
+            line.reserve(size + kReadablePast);  // one allocation of the size at most
             line.assign(merged, size);
             line.resize(size + kReadablePast);  // the copy reads whole blocks
             size = copyWithoutEmptyMarkers(line.data(), size, merged);
         }
         if (files.wswin) writeWswinRow(*files.wswin, std::string_view(merged, size));
         if (settings.csv) copyExcelForm(merged, size, merged);
-        commitLine(files.merged, size);
+        commitLine(files.merged.writer, size);
     }
     if (files.wswin) counts.wswinFields = files.wswin->dataFields.count;
     closeMergeFiles(files);

@@ -7,7 +7,7 @@
 #include "io/console.h"
 #include "io/line_reader.h"
 #include "io/run_failure.h"
-#include "merge/output_identity.h"
+#include "merge/output_files.h"
 #include "text/field_splitter.h"
 #include "text/text_forms.h"
 #include "wswin/wswin_file.h"
@@ -74,11 +74,7 @@ std::string buildSpecial1Part(std::string_view indir) {
 MergedHeader buildMergedHeader(const RunSettings& settings,
                                const std::vector<FileIdentity>& gathered, MergeFiles& files,
                                std::string_view firstLine) {
-    const std::string mergedPath = settings.outdir + settings.mergedName;
-    if (isGroupFileName(settings.mergedName) || namesFileTheRunReads(mergedPath, gathered, files) ||
-        !createLineWriter(files.merged, mergedPath)) {
-        throw cannotWriteFile(mergedPath);
-    }
+    beginOutputFiles(settings, gathered, files);
 
     std::string header(firstLine);
     for (int n = 1; n <= 8; ++n) appendChannelLabels(n, files.channels[n - 1].headerLine, header);
@@ -97,17 +93,12 @@ MergedHeader buildMergedHeader(const RunSettings& settings,
         static_cast<size_t>(std::count(specialPart.begin(), specialPart.end(), ','));
     if (settings.empty) removeEmptyMarkers(header);
     if (settings.wswin) {
-        const std::string wswinPath = settings.outdir + settings.wswinName;
-        if (namesFileTheRunReads(wswinPath, gathered, files)) {
-            throw cannotWriteFile(wswinPath);
-        }
         const MergedLayout layout{1 + std::count(firstLine.begin(), firstLine.end(), ','),
                                   static_cast<int64_t>(merged.specialLabels),
                                   std::count(special1Part.begin(), special1Part.end(), ',')};
-        files.wswin = std::make_unique<WswinWriter>();
-        startWswinFile(*files.wswin, wswinPath, headerFields, layout, settings.empty);
+        startWswinFile(*files.wswin, headerFields, layout, settings.empty);
     }
     applyHeaderTextForm(header, settings);
-    writeLine(files.merged, header);
+    writeLine(files.merged.writer, header);
     return merged;
 }

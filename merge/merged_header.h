@@ -58,11 +58,10 @@ struct MergedHeader {
     size_t specialLabels = 0;  // labels of the special part: its fill has a marker for each
 };
 
-// The header step, run once for the first line of default.csv: creates the merged file,
-// builds and writes the merged header, and starts the WSWin file when asked. The merged
-// file and the WSWin file are refused with the RunFailure of exit code 5 under a group
-// file's name (the merged file), and over a gathered station file or a file that the
-// merge reads.
+// The header step, run once for the first line of default.csv: begins the merged file and,
+// when asked, the WSWin file (merge/output_files.h, which refuses a name that would
+// replace a station file or a group file), builds and writes the merged header and the
+// WSWin header line.
 MergedHeader buildMergedHeader(const RunSettings& settings,
                                const std::vector<FileIdentity>& gathered, MergeFiles& files,
                                std::string_view firstLine);

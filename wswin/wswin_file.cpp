@@ -3,13 +3,10 @@
 
 #include <cstring>
 
-#include "io/run_failure.h"
-
-void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTable& headerFields,
-                    const MergedLayout& layout, bool empty) {
-    if (!createLineWriter(writer.file, path)) throw cannotWriteFile(path);
+void startWswinFile(WswinWriter& writer, const FieldTable& headerFields, const MergedLayout& layout,
+                    bool empty) {
     writer.empty = empty;
-    writeLine(writer.file, kWswinHeaderLine);
+    writeLine(writer.file.writer, kWswinHeaderLine);
     // The header does not change during the run, so each column's field and unit are
     // found once. The unit is that of the header field above the value.
     writer.valueFields = findWswinValueFields(headerFields, layout);
@@ -24,8 +21,9 @@ void writeWswinRow(WswinWriter& writer, std::string_view line) {
     appendWswinDateTime(fieldAt(writer.dataFields, 1), writer.today, writer.dateMemo,
                         writer.dateTime);
     // The row is written straight into the file's buffer, with room for its longest form.
-    char* const row = lineSpace(
-        writer.file, writer.dateTime.size() + kWswinColumns.size() * (1 + kMaxWswinValueText));
+    char* const row =
+        lineSpace(writer.file.writer,
+                  writer.dateTime.size() + kWswinColumns.size() * (1 + kMaxWswinValueText));
     char* end = row;
     std::memcpy(end, writer.dateTime.data(), writer.dateTime.size());
     end += writer.dateTime.size();
@@ -37,5 +35,5 @@ void writeWswinRow(WswinWriter& writer, std::string_view line) {
                                     fieldAt(writer.dataFields, writer.valueFields[column]),
                                     writer.empty, end);
     }
-    commitLine(writer.file, static_cast<size_t>(end - row));
+    commitLine(writer.file.writer, static_cast<size_t>(end - row));
 }
