@@ -31,8 +31,8 @@ void forgetUnfinished(const std::string& partPath) {
 
 WholeFile::~WholeFile() {
     if (finished || !isBegun(*this)) return;
-    forgetUnfinished(writer.path);
-    ::unlink(writer.path.c_str());
+    ::unlink(partPath.c_str());
+    forgetUnfinished(partPath);
 }
 
 std::string partPathOf(std::string_view finalPath) {
@@ -51,18 +51,20 @@ void removeLeftover(const std::string& path) {
 
 bool beginWholeFile(WholeFile& file, std::string_view finalPath) {
     file.finalPath.assign(finalPath);
-    const std::string partPath = partPathOf(finalPath);
-    removeLeftover(partPath);
-    if (!createNewLineWriter(file.writer, partPath)) return false;
-    noteUnfinished(file.writer.path);
-    return true;
+    file.partPath = partPathOf(finalPath);
+    removeLeftover(file.partPath);
+    // Noted before it exists, so that no signal finds it created but not yet noted.
+    noteUnfinished(file.partPath);
+    if (createNewLineWriter(file.writer, file.partPath)) return true;
+    forgetUnfinished(file.partPath);
+    return false;
 }
 
 bool putInPlace(WholeFile& file) {
     // Not synced to the disk: a power cut right after the rename may still leave the new
     // file short on some file systems; a failed or killed run never does.
-    if (::rename(file.writer.path.c_str(), file.finalPath.c_str()) != 0) return false;
-    forgetUnfinished(file.writer.path);
+    if (::rename(file.partPath.c_str(), file.finalPath.c_str()) != 0) return false;
+    forgetUnfinished(file.partPath);
     file.finished = true;
     return true;
 }

@@ -12,6 +12,7 @@
 // there before stays as it was.
 struct WholeFile {
     LineWriter writer;      // writes the ".part" file
+    std::string partPath;   // finalPath + ".part"
     std::string finalPath;  // where the finished file goes
     bool finished = false;
 
