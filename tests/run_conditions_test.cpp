@@ -162,6 +162,38 @@ TEST(RunConditions, RunningOutOfMemoryEndsTheRunCleanly) {
     }
 }
 
+TEST(RunConditions, ALongDataLineCostsTwiceItsLengthInMemoryThriceWithWswin) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory aside for a while";
+#endif
+    // The line stands in the reader's buffer and in the merged file's buffer; with -wswin
+    // the field table holds it once more. Growing a buffer never holds two places of it.
+    const long lineKb = 32 * 1024;
+    struct Case {
+        std::vector<std::string> switches;
+        long mostKb;
+    };
+    // Beside the line, the program takes a few megabytes of its own.
+    const Case cases[] = {
+        {{}, 2 * lineKb + lineKb / 4 + 4096},
+        {{"-wswin", "-csv"}, 3 * lineKb + lineKb / 4 + 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches.empty() ? "no switch" : c.switches[0]);
+        Card card;
+        writeFile(card.path("card/202106A.CSV"),
+                  "Time,T\r\n2021/06/01 00:00," + std::string(lineKb * 1024, '7') + "\r\n");
+        std::vector<std::string> arguments = {"card", "out/"};
+        arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+
+        RunResult run = runProgram(arguments, card.dir.path);
+
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        expectRunInvariants(card.path("out"), run);
+        EXPECT_LT(run.peakMemoryKb, c.mostKb);
+    }
+}
+
 TEST(RunConditions, AnExistingFolderWithoutSlashIsTheOutputFolder) {
     Card card;
     makeDirectories(card.path("res"));

@@ -306,7 +306,7 @@ TEST(WholeOutputs, AKilledRunLeavesTheEarlierOrTheNewCompleteFiles) {
     const Files stationFiles = folderFiles(dir.path + "/card");
     const std::vector<std::string> kinds[2] = {{"-wswin"}, {"-wswin", "-csv", "-empty"}};
     std::map<std::string, Fingerprint> complete[2];
-    long longestRunMs = 0;
+    long shortestRunMs = 0;
     for (int kind = 0; kind < 2; ++kind) {
         const std::string folder = "ref" + std::to_string(kind);
         std::vector<std::string> arguments = {"card", folder + "/m.csv"};
@@ -315,8 +315,8 @@ TEST(WholeOutputs, AKilledRunLeavesTheEarlierOrTheNewCompleteFiles) {
         RunResult run = runProgram(arguments, dir.path);
         const auto took = std::chrono::steady_clock::now() - start;
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        longestRunMs = std::max<long>(
-            longestRunMs, std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+        shortestRunMs = kind == 0 ? ms : std::min(shortestRunMs, ms);
         complete[kind] = folderFingerprints(dir.path + "/" + folder);
         std::filesystem::remove_all(dir.path + "/" + folder);
     }
@@ -331,7 +331,7 @@ TEST(WholeOutputs, AKilledRunLeavesTheEarlierOrTheNewCompleteFiles) {
     int stopped = 0;
     for (int round = 0; round < 50; ++round) {
         const int kind = static_cast<int>(random.next() % 2);
-        const long delayMs = static_cast<long>(random.next() % (longestRunMs * 6 / 5 + 1));
+        const long delayMs = static_cast<long>(random.next() % (shortestRunMs + 1));
         const int signal = round % 2 == 0 ? SIGKILL : SIGINT;
         SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind) +
                      ", after " + std::to_string(delayMs) + " ms");
@@ -364,8 +364,9 @@ TEST(WholeOutputs, AKilledRunLeavesTheEarlierOrTheNewCompleteFiles) {
             EXPECT_FALSE(leftByThisRun && signal == SIGINT && run.exitCode == -1) << name;
         }
     }
-    // Most moments fall within the run.
-    EXPECT_GT(stopped, 25);
+    // The moments fall within the run as it took at its shortest; a busy machine may still
+    // let many runs end before their moment, yet a good share of them is stopped.
+    EXPECT_GE(stopped, 15);
 
     ASSERT_EQ(runProgram(first, dir.path).exitCode, 0);
     EXPECT_EQ(folderFingerprints(dir.path + "/out"), complete[0]);
