@@ -1,9 +1,13 @@
 // Command line, default output names and the output directory.
 #include "app/command_line.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
+
+#include "io/whole_file.h"
 #include "text/ascii.h"
 
 namespace {
@@ -25,6 +29,23 @@ std::string upperCaseAscii(std::string text) {
 bool isExistingDirectory(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// True when anything, a dangling link included, has that name.
+bool pathExists(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// A stamp of twelve digits, then suffix and ".part": what a run killed while it wrote a
+// file under a stamped name left.
+bool isStampedPartName(std::string_view name, std::string_view suffix) {
+    constexpr std::string_view kPart = ".part";
+    if (name.size() != 12 + suffix.size() + kPart.size()) return false;
+    for (size_t i = 0; i < 12; ++i) {
+        if (!isDigit(name[i])) return false;
+    }
+    return name.substr(12, suffix.size()) == suffix && name.substr(12 + suffix.size()) == kPart;
 }
 
 bool makeDirectoryLevel(std::string directory) {
@@ -93,7 +114,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
         // the run opens keep it as it stands (on Linux it is a byte of a name); only the
         // making of the output folders reads it as "/".
         size_t split = outputPath.find_last_of("/\\");
-        if (split == std::string::npos) {
+        if (isExistingDirectory(outputPath)) {
+            // An existing folder is that folder, with or without the "/" at its end; taken
+            // as a file name, its group files would go to the folder above it.
+            settings.outdir = outputPath;
+        } else if (split == std::string::npos) {
             settings.mergedName = outputPath;
         } else {
             settings.outdir = outputPath.substr(0, split + 1);
@@ -103,12 +128,59 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
         normaliseDirectory(settings.outdir);
     }
 
+    settings.stampedNames = settings.mergedName.empty();
+    stampOutputNames(settings, clockReading);
+    return commandLine;
+}
+
+void stampOutputNames(RunSettings& settings, const LocalDateTime& clockReading) {
     // One clock reading gives both names, even when the clock passes a second.
     settings.startTime = clockReading;
+    if (!settings.stampedNames) return;
     const std::string stamp = startStamp(clockReading);
-    if (settings.mergedName.empty()) settings.mergedName = stamp + "-Strataloom.csv";
-    if (settings.wswinName.empty()) settings.wswinName = stamp + "-WSWinImport.csv";
-    return commandLine;
+    settings.mergedName = stamp + std::string(kStampedMergedSuffix);
+    settings.wswinName = stamp + std::string(kStampedWswinSuffix);
+}
+
+LocalDateTime oneSecondLater(const LocalDateTime& reading) {
+    using namespace std::chrono;
+    const sys_days day = year_month_day(year(reading.year), month(unsigned(reading.month)),
+                                        std::chrono::day(unsigned(reading.day)));
+    const sys_seconds later =
+        day + hours(reading.hour) + minutes(reading.minute) + seconds(reading.second) + seconds(1);
+    const sys_days laterDay = floor<days>(later);
+    const year_month_day date(laterDay);
+    const hh_mm_ss<seconds> time(later - laterDay);
+    return LocalDateTime{
+        int(date.year()),          int(unsigned(date.month())), int(unsigned(date.day())),
+        int(time.hours().count()), int(time.minutes().count()), int(time.seconds().count())};
+}
+
+void stampFreeOutputNames(RunSettings& settings, const LocalDateTime& clockReading) {
+    stampOutputNames(settings, clockReading);
+    if (!settings.stampedNames) return;
+    LocalDateTime stamp = clockReading;
+    while (pathExists(settings.outdir + settings.mergedName) ||
+           pathExists(settings.outdir + settings.wswinName)) {
+        stamp = oneSecondLater(stamp);
+        stampOutputNames(settings, stamp);
+    }
+    // The start time stays the clock's; only the names move on.
+    settings.startTime = clockReading;
+}
+
+void removeLeftoverStampedParts(const std::string& outdir) {
+    DIR* folder = ::opendir(outdir.empty() ? "." : outdir.c_str());
+    if (folder == nullptr) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        for (std::string_view suffix : {kStampedMergedSuffix, kStampedWswinSuffix}) {
+            if (isStampedPartName(name, suffix)) leftovers.emplace_back(name);
+        }
+    }
+    ::closedir(folder);
+    for (const std::string& name : leftovers) removeLeftover(outdir + name);
 }
 
 void createOutputDirectory(const std::string& outdir) {

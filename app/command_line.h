@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/run_settings.h"
@@ -20,9 +21,32 @@ struct CommandLine {
 };
 
 // Reads the arguments that follow the program name; prints nothing and never ends the
-// run. The clock reading becomes startTime and gives both default output names.
+// run. The clock reading becomes startTime and gives both default output names. An
+// output path that names an existing folder is that folder, as if "/" followed it.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              const LocalDateTime& clockReading);
+
+// The endings of the stamped output names: the stamp, then these.
+inline constexpr std::string_view kStampedMergedSuffix = "-Strataloom.csv";
+inline constexpr std::string_view kStampedWswinSuffix = "-WSWinImport.csv";
+
+// Sets startTime to the clock reading and, when no name was given, makes both output
+// names of its stamp.
+void stampOutputNames(RunSettings& settings, const LocalDateTime& clockReading);
+
+// The same calendar time one second later.
+LocalDateTime oneSecondLater(const LocalDateTime& reading);
+
+// stampOutputNames, with the stamp moved on by one second at a time while a file of the
+// merged or the WSWin name stands in outdir, so that no run replaces the stamped files of
+// an earlier one. Run while the output folder is locked, so that two runs cannot choose
+// the same free stamp.
+void stampFreeOutputNames(RunSettings& settings, const LocalDateTime& clockReading);
+
+// Removes from outdir the ".part" files that killed runs left under stamped names (a
+// regular file, link or FIFO named by twelve digits, a stamped ending and ".part"). Only
+// while the folder is locked: without the lock they may be another run's.
+void removeLeftoverStampedParts(const std::string& outdir);
 
 // "yyMMddhhmmss" of a clock reading, each number with two digits.
 std::string startStamp(const LocalDateTime& reading);

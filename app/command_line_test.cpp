@@ -143,6 +143,74 @@ TEST(CommandLine, DefaultNamesShareOneClockReading) {
     EXPECT_EQ(settings.startTime.second, 59);
 }
 
+TEST(CommandLine, OneSecondLaterCrossesEveryBoundary) {
+    const std::pair<LocalDateTime, std::string> cases[] = {
+        {{2024, 3, 15, 14, 25, 7}, "240315142508"},
+        {{2024, 3, 15, 14, 25, 59}, "240315142600"},
+        {{2024, 3, 15, 23, 59, 59}, "240316000000"},
+        {{2023, 2, 28, 23, 59, 59}, "230301000000"},
+        {{2024, 2, 28, 23, 59, 59}, "240229000000"},
+        {{2024, 4, 30, 23, 59, 59}, "240501000000"},
+        {{2023, 12, 31, 23, 59, 59}, "240101000000"},
+        // A leap second as the clock may show it.
+        {{2016, 12, 31, 23, 59, 60}, "170101000001"},
+    };
+    for (const auto& [reading, later] : cases) {
+        EXPECT_EQ(startStamp(oneSecondLater(reading)), later) << startStamp(reading);
+    }
+}
+
+TEST(CommandLine, StampedNamesMoveOnPastFilesThatExist) {
+    TempFolder out;
+    const std::string outdir = out.path + "/";
+    RunSettings settings = parseCommandLine({"in", outdir}, kClock).settings;
+    ASSERT_TRUE(settings.stampedNames);
+    // A merged file of the first second, a WSWin file (a dangling link) of the next.
+    writeFile(outdir + "240315142507-Strataloom.csv", "");
+    ASSERT_EQ(::symlink("nowhere", (outdir + "240315142508-WSWinImport.csv").c_str()), 0);
+    stampFreeOutputNames(settings, kClock);
+    EXPECT_EQ(settings.mergedName, "240315142509-Strataloom.csv");
+    EXPECT_EQ(settings.wswinName, "240315142509-WSWinImport.csv");
+    EXPECT_EQ(settings.startTime.second, 7);
+
+    // A name given by the user is kept, and replaced at the end of the run.
+    RunSettings named =
+        parseCommandLine({"in", outdir + "240315142507-Strataloom.csv"}, kClock).settings;
+    EXPECT_FALSE(named.stampedNames);
+    stampFreeOutputNames(named, kClock);
+    EXPECT_EQ(named.mergedName, "240315142507-Strataloom.csv");
+    EXPECT_EQ(named.wswinName, "WSWin-240315142507-Strataloom.csv");
+}
+
+TEST(CommandLine, AnExistingFolderIsTheOutputFolderWithOrWithoutSlash) {
+    TempFolder root;
+    makeDirectories(root.path + "/res");
+    for (const std::string& path : {root.path + "/res", root.path + "/res/"}) {
+        const RunSettings settings = parse({"in", path});
+        EXPECT_EQ(settings.outdir, root.path + "/res/") << path;
+        EXPECT_TRUE(settings.stampedNames) << path;
+    }
+    // A path that is no folder ends in the merged file's name.
+    const RunSettings named = parse({"in", root.path + "/res/may"});
+    EXPECT_EQ(named.outdir, root.path + "/res/");
+    EXPECT_EQ(named.mergedName, "may");
+}
+
+TEST(CommandLine, LeftoverPartFilesOfStampedNamesAreRemoved) {
+    TempFolder out;
+    const std::string outdir = out.path + "/";
+    const char* const removed[] = {"240315142507-Strataloom.csv.part",
+                                   "000000000000-WSWinImport.csv.part"};
+    const char* const kept[] = {"24031514250-Strataloom.csv.part", "240315142507-Strataloom.csv",
+                                "2403151425x7-WSWinImport.csv.part", "m.csv.part",
+                                "240315142507-strataloom.csv.part"};
+    for (const char* name : removed) writeFile(outdir + name, "half");
+    for (const char* name : kept) writeFile(outdir + name, "kept");
+    removeLeftoverStampedParts(outdir);
+    for (const char* name : removed) EXPECT_FALSE(pathExists(outdir + name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(pathExists(outdir + name)) << name;
+}
+
 // Runs createOutputDirectory inside a fresh temporary folder.
 class OutputDirectory : public ::testing::Test {
 protected:

@@ -18,6 +18,15 @@ bool lockFolder(int fd, int operation) {
     }
 }
 
+std::string printedFolder(const std::string& outdir) {
+    return outdir.empty() ? std::string("./") : outdir;
+}
+
+void warnUnlocked(const std::string& outdir) {
+    printLine("cannot lock " + printedFolder(outdir) +
+              ": a run at the same time would mix with this one");
+}
+
 }  // namespace
 
 OutputFolderLock::~OutputFolderLock() {
@@ -25,14 +34,23 @@ OutputFolderLock::~OutputFolderLock() {
 }
 
 void lockOutputFolder(OutputFolderLock& lock, const std::string& outdir) {
+    // A lock needs a descriptor opened for reading: one opened only as a path (O_PATH), all
+    // that a folder without read permission gives, takes no lock on Linux.
     const int fd =
         ::open(outdir.empty() ? "." : outdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) warnUnlocked(outdir);
+        return;
+    }
+    bool locked = lockFolder(fd, LOCK_EX | LOCK_NB);
+    if (!locked && errno == EWOULDBLOCK) {
+        printLine("waiting for another run in " + printedFolder(outdir) + " to end");
+        locked = lockFolder(fd, LOCK_EX);
+    }
+    if (!locked) {
+        ::close(fd);
+        warnUnlocked(outdir);
+        return;
+    }
     lock.fd = fd;
-    if (lockFolder(fd, LOCK_EX | LOCK_NB)) return;
-    // Any other failure (a file system without locks) leaves the run unlocked, as before.
-    if (errno != EWOULDBLOCK) return;
-    printLine("waiting for another run in " + (outdir.empty() ? std::string("./") : outdir) +
-              " to end");
-    lockFolder(fd, LOCK_EX);
 }

@@ -5,7 +5,7 @@
 
 // The lock on one output folder, held while the record lives.
 struct OutputFolderLock {
-    int fd = -1;  // the folder, opened to hold the lock
+    int fd = -1;  // the folder, open while the lock is held
 
     OutputFolderLock() = default;
     OutputFolderLock(const OutputFolderLock&) = delete;
@@ -13,9 +13,16 @@ struct OutputFolderLock {
     ~OutputFolderLock();
 };
 
+inline bool isHeld(const OutputFolderLock& lock) {
+    return lock.fd >= 0;
+}
+
 // Takes an exclusive lock on the output folder (the current folder when outdir is empty).
 // The lock belongs to the folder, whatever the spelling of its path. When another run
 // holds it, prints "waiting for another run in " + outdir + " to end" once (with "./" for
-// an empty outdir) and waits for it. A folder that cannot be opened is not locked: the run
-// goes on and meets the fault later, as without a lock.
+// an empty outdir) and waits for it. When the folder exists but cannot be locked (it may
+// be written but not read, or its file system has no locks), prints "cannot lock " +
+// outdir + ": a run at the same time would mix with this one" once and goes on unlocked.
+// A folder that is not there is not locked either: nothing can mix there, and the run
+// meets the fault at its first file.
 void lockOutputFolder(OutputFolderLock& lock, const std::string& outdir);

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "gather/group_file.h"
+#include "gather/file_discovery.h"
 #include "gather/group_layout.h"
 #include "io/byte_blocks.h"
 #include "io/console.h"
@@ -17,6 +18,7 @@
 #include "io/line_reader.h"
 #include "io/line_writer.h"
 #include "io/run_failure.h"
+#include "io/whole_file.h"
 #include "text/text_forms.h"
 #include "text/time_key.h"
 
@@ -126,7 +128,7 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
 
     GroupCounts counts;
     LineReader station;
-    GroupFile groupFile;
+    WholeFile groupFile;
     std::string stationPath;
     KeptTimeKey previousKey;  // a copy: the line it came from is gone after the next read
     std::string debugText;
@@ -155,7 +157,7 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
         }
         ++counts.files;
         if (!isOpen(groupFile.writer)) {
-            if (!beginGroupFile(groupFile, groupFilePath)) throw cannotWriteFile(groupFilePath);
+            if (!beginWholeFile(groupFile, groupFilePath)) throw cannotWriteFile(groupFilePath);
             gathering.header.written = true;
             gathering.header.line = groupHeaderLine(group);
             writeLine(groupFile.writer, gathering.header.line);
@@ -218,7 +220,7 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
         counts.read += lineNumber;
         closeLineReader(station);
     }
-    if (isOpen(groupFile.writer) && !finishGroupFile(groupFile)) {
+    if (isOpen(groupFile.writer) && !finishWholeFile(groupFile)) {
         throw cannotWriteFile(groupFilePath);
     }
     printLine(groupReportLine(counts, groupFilePath));
@@ -229,6 +231,10 @@ Gathering gatherAllGroups(const RunSettings& settings) {
     Gathering gathering;
     std::string searchPattern;
     std::string groupFilePath;
+    // What killed runs left, also for the groups that have no station file this time.
+    for (const InputGroup& group : kInputGroups) {
+        removeLeftover(partPathOf(settings.outdir + std::string(group.groupFileName)));
+    }
     for (size_t i = 0; i < kInputGroups.size(); ++i) {
         const InputGroup& group = kInputGroups[i];
         searchPattern.assign(settings.indir);
@@ -239,8 +245,13 @@ Gathering gatherAllGroups(const RunSettings& settings) {
         }
         groupFilePath.assign(settings.outdir);
         groupFilePath.append(group.groupFileName);
-        GroupGathering gathered =
-            concatenateGroup(settings, searchPattern, groupFilePath, group.nameCase);
+        GroupGathering gathered;
+        try {
+            gathered = concatenateGroup(settings, searchPattern, groupFilePath, group.nameCase);
+        } catch (const std::bad_alloc&) {
+            // A reader or writer that cannot grow for a long line names its own file.
+            throw outOfMemory("writing", groupFilePath);
+        }
         gathering.stationFiles.insert(gathering.stationFiles.end(),
                                       std::make_move_iterator(gathered.opened.begin()),
                                       std::make_move_iterator(gathered.opened.end()));

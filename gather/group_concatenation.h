@@ -50,5 +50,7 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
 
 // Concatenates every input group, in their fixed order, from indir to outdir. The
 // AllSensors group is gathered and reported only when it has station files, so that the
-// report of a console card keeps its eleven lines.
+// report of a console card keeps its eleven lines. First removes the ".part" file of every
+// group that a killed run left (a regular file, link or FIFO of that name), also of a group
+// without station files this time.
 Gathering gatherAllGroups(const RunSettings& settings);

@@ -17,8 +17,14 @@ namespace {
 
 constexpr size_t kReadBlockSize = 256 * 1024;
 
-std::unique_ptr<char[]> newBuffer(size_t capacity) {
-    return std::unique_ptr<char[]>(new char[capacity + kReadablePast]);
+// A buffer of capacity bytes and the bytes readable past them; the old one, when given,
+// moves into it. Throws the RunFailure of exit code 217 when memory runs out.
+void allocateBuffer(LineReader& reader, size_t capacity) {
+    char* bytes = static_cast<char*>(std::realloc(reader.buffer.get(), capacity + kReadablePast));
+    if (bytes == nullptr) throw outOfMemory("reading", reader.path);
+    reader.buffer.release();
+    reader.buffer.reset(bytes);
+    reader.capacity = capacity;
 }
 
 // Finds the line ends in base[from, to), 32 bytes at a time by block compares (a byte
@@ -103,13 +109,7 @@ void fillBuffer(LineReader& reader) {
         reader.lineStart = 0;
         reader.dataEnd = rest;
     }
-    if (reader.dataEnd == reader.capacity) {
-        size_t grown = reader.capacity * 2;
-        std::unique_ptr<char[]> larger = newBuffer(grown);
-        std::memcpy(larger.get(), reader.buffer.get(), reader.dataEnd);
-        reader.buffer = std::move(larger);
-        reader.capacity = grown;
-    }
+    if (reader.dataEnd == reader.capacity) allocateBuffer(reader, reader.capacity * 2);
     for (;;) {
         ssize_t n = ::read(reader.fd, reader.buffer.get() + reader.dataEnd,
                            reader.capacity - reader.dataEnd);
@@ -136,8 +136,8 @@ bool openLineReader(LineReader& reader, const std::string& path) {
     reader.path = path;
     if (!reader.buffer || reader.capacity != kReadBlockSize) {
         // A buffer grown for one very long line is not kept for the next file.
-        reader.buffer = newBuffer(kReadBlockSize);
-        reader.capacity = kReadBlockSize;
+        reader.buffer.reset();
+        allocateBuffer(reader, kReadBlockSize);
     }
     reader.lineStart = 0;
     reader.dataEnd = 0;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +14,12 @@
 struct LineReader {
     int fd = -1;
     std::string path;  // as opened; names the file in an I/O failure
-    std::unique_ptr<char[]> buffer;
+    // Allocated by std::malloc, so that a buffer grown for a long line can be moved to
+    // its larger place without holding both (std::realloc).
+    struct FreeBuffer {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<char, FreeBuffer> buffer;
     size_t capacity = 0;
     size_t lineStart = 0;     // first byte not yet handed out
     size_t dataEnd = 0;       // end of the bytes read into the buffer

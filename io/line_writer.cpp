@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "io/run_failure.h"
 #include "io/write_all.h"
@@ -68,8 +69,12 @@ void writeLineTheLongWay(LineWriter& writer, std::string_view line) {
 char* lineSpaceTheLongWay(LineWriter& writer, size_t maxBytes) {
     flushBuffer(writer);
     if (maxBytes + 1 > writer.capacity) {
+        try {
+            writer.buffer.reset(new char[maxBytes + 1]);
+        } catch (const std::bad_alloc&) {
+            throw outOfMemory("writing", writer.path);
+        }
         writer.capacity = maxBytes + 1;
-        writer.buffer.reset(new char[writer.capacity]);
     }
     return writer.buffer.get() + writer.used;
 }

@@ -36,3 +36,11 @@ RunFailure ioFailure(std::string_view action, std::string_view path, int errorNu
     failure.message.append(std::strerror(errorNumber));
     return failure;
 }
+
+RunFailure outOfMemory(std::string_view action, std::string_view path) {
+    RunFailure failure{kExitIoFailure, "Out of memory while "};
+    failure.message.append(action);
+    failure.message.append(" ");
+    failure.message.append(path);
+    return failure;
+}

@@ -30,3 +30,7 @@ RunFailure cannotWriteFile(std::string_view path);
 // A read, write or close of an open file failed: "I/O error: cannot " + action + " file " +
 // path + ": " and the system's text for errorNumber. Exit code 217.
 RunFailure ioFailure(std::string_view action, std::string_view path, int errorNumber);
+
+// Memory ran out while the run was reading or writing path: "Out of memory while " + action +
+// " " + path. Exit code 217.
+RunFailure outOfMemory(std::string_view action, std::string_view path);

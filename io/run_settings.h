@@ -24,5 +24,6 @@ struct RunSettings {
     std::string outdir;  // prefix of every output file name; empty means the current directory
     std::string mergedName;
     std::string wswinName;
+    bool stampedNames = false;  // both names are made of the start stamp, none was given
     LocalDateTime startTime;
 };

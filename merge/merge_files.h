@@ -9,7 +9,7 @@
 
 #include "gather/input_groups.h"
 #include "io/line_reader.h"
-#include "io/line_writer.h"
+#include "io/whole_file.h"
 #include "wswin/wswin_file.h"
 
 // A group file read beside default.csv: a channel, special.csv, special1.csv or
@@ -29,8 +29,8 @@ struct SideFile {
 
 struct MergeFiles {
     LineReader defaultReader;
-    LineWriter merged;
-    std::unique_ptr<WswinWriter> wswin;  // made by the header step, with -wswin only
+    WholeFile merged;                    // written as its name + ".part", put in place at the end
+    std::unique_ptr<WswinWriter> wswin;  // begun with the merged file, with -wswin only
     // Every group but the main one, in the order of the group table.
     std::array<SideFile, kInputGroups.size() - 1> sides;
     // The side files that have a part in the merged line, in the order of their parts.

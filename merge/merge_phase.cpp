@@ -11,6 +11,7 @@
 #include "io/console.h"
 #include "io/run_failure.h"
 #include "merge/merged_header.h"
+#include "merge/output_files.h"
 #include "text/text_forms.h"
 #include "text/time_key.h"
 #include "wswin/wswin_file.h"
@@ -238,15 +239,14 @@ size_t putLineInColumns(const RunSettings& settings, MergeFiles& files, uint64_t
     assembleAtWidths(pieces, check, settings.empty, line);
     // Some firmware writes a missing reading as "--.-" or "---.-": it becomes "--".
     const size_t size = replaceOlderMarkers(line.data(), line.size());
-    merged = lineSpace(files.merged, size + kReadablePast);
+    merged = lineSpace(files.merged.writer, size + kReadablePast);
     std::memcpy(merged, line.data(), size);
     return size;
 }
 
 void closeMergeFiles(MergeFiles& files) {
     closeLineReader(files.defaultReader);
-    closeLineWriter(files.merged);
-    if (files.wswin) closeLineWriter(files.wswin->file);
+    finishOutputFiles(files);
     for (SideFile& side : files.sides) closeLineReader(side.reader);
 }
 
@@ -282,7 +282,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
         for (size_t p = 0; p < pieces.count; ++p) size += pieces.text[p].size();
 
         // The line is put together in the merged file's buffer and changed there.
-        char* merged = lineSpace(files.merged, size + kReadablePast);
+        char* merged = lineSpace(files.merged.writer, size + kReadablePast);
         copyPieces(pieces, merged);
         // The gathering gave every line with a time its width; a line without one has not
         // been given a width, to keep its key empty for the join.
@@ -296,13 +296,14 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
         // the line is only copied once more when one stands in it after all (a group file
         // left by an earlier run, or two pieces that meet in a "--"; PERFORMANCE.md).
         if (settings.empty && containsEmptyMarker(merged, size)) {
+            line.reserve(size + kReadablePast);  // one allocation of the size at most
             line.assign(merged, size);
             line.resize(size + kReadablePast);  // the copy reads whole blocks
             size = copyWithoutEmptyMarkers(line.data(), size, merged);
         }
         if (files.wswin) writeWswinRow(*files.wswin, std::string_view(merged, size));
         if (settings.csv) copyExcelForm(merged, size, merged);
-        commitLine(files.merged, size);
+        commitLine(files.merged.writer, size);
     }
     if (files.wswin) counts.wswinFields = files.wswin->dataFields.count;
     closeMergeFiles(files);

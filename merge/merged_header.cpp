@@ -7,7 +7,7 @@
 #include "io/console.h"
 #include "io/line_reader.h"
 #include "io/run_failure.h"
-#include "merge/output_identity.h"
+#include "merge/output_files.h"
 #include "text/field_splitter.h"
 #include "text/text_forms.h"
 #include "wswin/wswin_file.h"
@@ -97,12 +97,7 @@ std::string buildSpecial1Part(std::string_view indir, const GroupHeader& gathere
 
 int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, MergeFiles& files,
                       std::string_view firstLine) {
-    const std::string mergedPath = settings.outdir + settings.mergedName;
-    if (isGroupFileName(settings.mergedName) ||
-        namesFileTheRunReads(mergedPath, gathering.stationFiles, files) ||
-        !createLineWriter(files.merged, mergedPath)) {
-        throw cannotWriteFile(mergedPath);
-    }
+    beginOutputFiles(settings, gathering.stationFiles, files);
 
     // Each part after the default one: its labels, and so its width and its fill.
     std::string header(firstLine);
@@ -147,15 +142,9 @@ int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, M
     splitFields(headerFields, ',', header);
     if (settings.empty) removeEmptyMarkers(header);
     if (settings.wswin) {
-        const std::string wswinPath = settings.outdir + settings.wswinName;
-        if (namesFileTheRunReads(wswinPath, gathering.stationFiles, files)) {
-            throw cannotWriteFile(wswinPath);
-        }
-        files.wswin = std::make_unique<WswinWriter>();
-        startWswinFile(*files.wswin, wswinPath, headerFields, layoutOfParts(widths),
-                       settings.empty);
+        startWswinFile(*files.wswin, headerFields, layoutOfParts(widths), settings.empty);
     }
     applyHeaderTextForm(header, settings);
-    writeLine(files.merged, header);
+    writeLine(files.merged.writer, header);
     return headerFields.count;
 }

@@ -53,11 +53,10 @@ std::string buildSpecialPart(std::string_view indir, const GroupHeader& gathered
 // discovered Sensor1 header or the built-in one.
 std::string buildSpecial1Part(std::string_view indir, const GroupHeader& gathered = {});
 
-// The header step, run once for the first line of default.csv: creates the merged file,
-// builds and writes the merged header, gives each side file its width and fill, and starts
-// the WSWin file when asked. Returns the header's field count as the splitter counts it.
-// The merged file and the WSWin file are refused with the RunFailure of exit code 5 under a
-// group file's name (the merged file), and over a gathered station file or a file that the
-// merge reads.
+// The header step, run once for the first line of default.csv: begins the merged file and,
+// when asked, the WSWin file (merge/output_files.h, which refuses a name that would
+// replace a station file or a group file), builds and writes the merged header and the
+// WSWin header line, and gives each side file its width and fill. Returns the header's
+// field count as the splitter counts it.
 int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, MergeFiles& files,
                       std::string_view firstLine);

@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,8 +60,16 @@ void drainPipes(int outFd, int errFd, std::string& out, std::string& err) {
     ::_exit(127);
 }
 
+// Gives up the capabilities by which root reads and searches any folder, for this process
+// and the program it becomes.
+bool dropPermissionOverride() {
+    if (::geteuid() != 0) return true;
+    return ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+           ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
+}
+
 StartedRun startExecutable(const std::string& executable, const std::vector<std::string>& arguments,
-                           const std::string& workingDir, long fileSizeLimit) {
+                           const std::string& workingDir, const RunConstraints& constraints) {
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
@@ -72,13 +82,19 @@ StartedRun startExecutable(const std::string& executable, const std::vector<std:
         ::close(outPipe[1]);
         ::close(errPipe[0]);
         ::close(errPipe[1]);
-        if (fileSizeLimit >= 0) {
+        if (constraints.fileSizeLimit >= 0) {
             // An ignored SIGXFSZ stays ignored across exec: the write fails with EFBIG.
-            const rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                                  static_cast<rlim_t>(fileSizeLimit)};
+            const rlimit limit = {static_cast<rlim_t>(constraints.fileSizeLimit),
+                                  static_cast<rlim_t>(constraints.fileSizeLimit)};
             ::signal(SIGXFSZ, SIG_IGN);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
+        if (constraints.memoryLimit >= 0) {
+            const rlimit limit = {static_cast<rlim_t>(constraints.memoryLimit),
+                                  static_cast<rlim_t>(constraints.memoryLimit)};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
+        if (constraints.obeyPermissions && !dropPermissionOverride()) ::_exit(126);
         execInChild(executable, arguments, workingDir);
     }
     ::close(outPipe[1]);
@@ -106,7 +122,7 @@ RunResult finishExecutable(StartedRun& run) {
 
 RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
                         const std::string& workingDir) {
-    StartedRun run = startExecutable(executable, arguments, workingDir, -1);
+    StartedRun run = startExecutable(executable, arguments, workingDir, RunConstraints{});
     return finishExecutable(run);
 }
 
@@ -117,7 +133,14 @@ RunResult runProgram(const std::vector<std::string>& arguments, const std::strin
 
 StartedRun startProgram(const std::vector<std::string>& arguments, const std::string& workingDir,
                         long fileSizeLimit) {
-    return startExecutable(STRATALOOM_BINARY, arguments, workingDir, fileSizeLimit);
+    RunConstraints constraints;
+    constraints.fileSizeLimit = fileSizeLimit;
+    return startExecutable(STRATALOOM_BINARY, arguments, workingDir, constraints);
+}
+
+StartedRun startProgramWith(const std::vector<std::string>& arguments,
+                            const std::string& workingDir, const RunConstraints& constraints) {
+    return startExecutable(STRATALOOM_BINARY, arguments, workingDir, constraints);
 }
 
 bool waitForLine(StartedRun& run, const std::string& line) {

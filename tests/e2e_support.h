@@ -38,6 +38,19 @@ struct StartedRun {
 StartedRun startProgram(const std::vector<std::string>& arguments, const std::string& workingDir,
                         long fileSizeLimit = -1);
 
+// What holds a started run in; each limit below 0 is none.
+struct RunConstraints {
+    long fileSizeLimit = -1;  // as for startProgram
+    long memoryLimit = -1;    // bytes of address space: an allocation past it fails
+    // The run does not override file permissions, as root otherwise does: a folder
+    // without read permission cannot be opened for reading then. As another user it is so.
+    bool obeyPermissions = false;
+};
+
+// startProgram with constraints. A child that cannot set them up ends with exit code 126.
+StartedRun startProgramWith(const std::vector<std::string>& arguments,
+                            const std::string& workingDir, const RunConstraints& constraints);
+
 // Reads the run's standard output until it holds line as a whole line. False when the
 // output ends, or 60 seconds pass, without it.
 bool waitForLine(StartedRun& run, const std::string& line);

@@ -38,34 +38,35 @@ struct Card {
 };
 
 TEST(FaultInjection, AWriteThatFailsOnAnOpenFileEndsWithCode217AndOneLine) {
-    // /dev/full takes the open and refuses every write with "no space left".
+    // A limit on the size of the files the run may write makes a write fail as on a full
+    // disk; the group file fits, the merged file does not. (A link to /dev/full in place of
+    // an output is replaced, not written through.)
     struct Case {
-        std::string name;  // what the link replaces
         std::string mainFile;
         std::vector<std::string> switches;
-        std::string lastLineBefore;  // the console line before the diagnostic
+        long fileSizeLimit;
     };
     const Case cases[] = {
-        {"out/m.csv", kMainFile, {}, "merging all files"},
-        {"out/m.csv", largeMainFile(), {"-csv"}, "merging all files"},
-        {"out/WSWin-m.csv", kMainFile, {"-wswin"}, "merging all files"},
+        {kMainFile, {}, 512},
+        {largeMainFile(), {"-csv"}, 1024 * 1024},
+        {kMainFile, {"-wswin"}, 512},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name + (c.switches.empty() ? "" : " " + c.switches[0]));
+        SCOPED_TRACE(c.switches.empty() ? "no switch" : c.switches[0]);
         Card card(c.mainFile);
-        card.link("/dev/full", c.name);
         std::vector<std::string> arguments = {"in", "out/m.csv"};
         arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
 
-        RunResult run = runProgram(arguments, card.dir.path);
+        StartedRun started = startProgram(arguments, card.dir.path, c.fileSizeLimit);
+        RunResult run = finishProgram(started);
 
         EXPECT_EQ(run.exitCode, 217);
-        std::vector<std::string> tail = linesAfter(run, c.lastLineBefore);
-        ASSERT_EQ(tail.size(), 1u) << run.output;
-        EXPECT_NE(tail[0].find(c.name), std::string::npos) << tail[0];
-        ASSERT_FALSE(run.output.empty());
-        EXPECT_EQ(run.output.back(), '\n');
+        EXPECT_EQ(linesAfter(run, "merging all files"),
+                  std::vector<std::string>{
+                      "I/O error: cannot write file out/m.csv.part: File too large"});
         EXPECT_EQ(run.output.find("\nWrote "), std::string::npos) << run.output;
+        // Nothing is left under the output names.
+        EXPECT_EQ(listFolder(card.dir.path + "/out"), std::vector<std::string>{"default.csv"});
     }
 }
 
@@ -105,30 +106,24 @@ TEST(FaultInjection, AReadThatFailsOnAnOpenStationFileEndsWithCode217) {
 }
 
 TEST(FaultInjection, OutputFilesThatCannotBeCreatedEndWithCode5) {
-    // Creating a file inside /proc fails for every user, root included: a link that
-    // leads there cannot be created through. A folder of that name cannot either, nor
-    // can a group file be put in place of one.
-    const std::string nowhere = "/proc/strataloom-test-nowhere";
+    // A group file cannot be put in place of a folder, nor an output file be written
+    // where a folder stands at its ".part" name or its own.
     struct Case {
-        std::string name;
-        bool asFolder;
+        std::string folder;  // made before the run
         std::vector<std::string> switches;
         std::string lastLineBefore;
+        std::string refused;
     };
     const Case cases[] = {
-        {"out/default.csv", true, {}, "copy all files together"},
-        {"out/m.csv", false, {}, "merging all files"},
-        {"out/WSWin-m.csv", false, {"-wswin"}, "merging all files"},
-        {"out/WSWin-m.csv", true, {"-wswin"}, "merging all files"},
+        {"out/default.csv", {}, "copy all files together", "out/default.csv"},
+        {"out/m.csv.part", {}, "merging all files", "out/m.csv"},
+        {"out/WSWin-m.csv.part", {"-wswin"}, "merging all files", "out/WSWin-m.csv"},
+        {"out/WSWin-m.csv", {"-wswin"}, "merging all files", "out/WSWin-m.csv"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name + (c.asFolder ? " as a folder" : " as a link"));
+        SCOPED_TRACE(c.folder);
         Card card;
-        if (c.asFolder) {
-            makeDirectories(card.dir.path + "/" + c.name);
-        } else {
-            card.link(nowhere, c.name);
-        }
+        makeDirectories(card.dir.path + "/" + c.folder);
         std::vector<std::string> arguments = {"in", "out/m.csv"};
         arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
 
@@ -136,9 +131,32 @@ TEST(FaultInjection, OutputFilesThatCannotBeCreatedEndWithCode5) {
 
         EXPECT_EQ(run.exitCode, 5);
         EXPECT_EQ(linesAfter(run, c.lastLineBefore),
-                  std::vector<std::string>{"Cannot write file " + c.name + "!\a"});
-        EXPECT_FALSE(pathExists(nowhere));
+                  std::vector<std::string>{"Cannot write file " + c.refused + "!\a"});
         EXPECT_FALSE(pathExists(card.dir.path + "/out/default.csv.part"));
+        EXPECT_FALSE(pathExists(card.dir.path + "/out/m.csv"));
+        EXPECT_FALSE(pathExists(card.dir.path + "/out/m.csv.part") && c.folder != "out/m.csv.part");
+        EXPECT_EQ(readFile(card.dir.path + "/in/202105A.CSV"), kMainFile);
+    }
+}
+
+TEST(FaultInjection, OutputsAreNeverCreatedThroughALinkAtTheirNames) {
+    // Creating a file inside /proc fails for every user, root included: a link that
+    // leads there would fail the run if it were written through. Finished outputs
+    // replace the links instead, and ".part" links that a killed run left are removed.
+    const std::string nowhere = "/proc/strataloom-test-nowhere";
+    for (const std::string name :
+         {"out/m.csv", "out/WSWin-m.csv", "out/m.csv.part", "out/WSWin-m.csv.part"}) {
+        SCOPED_TRACE(name);
+        Card card;
+        card.link(nowhere, name);
+
+        RunResult run = runProgram({"in", "out/m.csv", "-wswin"}, card.dir.path);
+
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        expectRunInvariants(card.dir.path + "/out", run);
+        EXPECT_FALSE(pathExists(nowhere));
+        EXPECT_EQ(listFolder(card.dir.path + "/out"),
+                  (std::vector<std::string>{"WSWin-m.csv", "default.csv", "m.csv"}));
         EXPECT_EQ(readFile(card.dir.path + "/in/202105A.CSV"), kMainFile);
     }
 }

@@ -357,22 +357,27 @@ TEST(Merge, AnOutputPathNamingAGroupFileIsRefused) {
     EXPECT_EQ(outputLines(sameName.output).back(), "Cannot write file out/default.csv!\a");
     EXPECT_EQ(readFile(dir.path + "/out/default.csv"), kDefault);
 
-    // Another spelling of the same file, and a WSWin file that is a link to special.csv.
+    // Another spelling of the same file. A WSWin file that is a link to special.csv is
+    // replaced by the finished file, not written through.
     ASSERT_EQ(::symlink("special.csv", (dir.path + "/out/WSWin-m.csv").c_str()), 0);
     RunResult otherSpelling = runProgram({"in", "out/../out/special.csv"}, dir.path);
     EXPECT_EQ(otherSpelling.exitCode, 5);
     RunResult wswinLink = runProgram({"in", "out/m.csv", "-wswin"}, dir.path);
-    EXPECT_EQ(wswinLink.exitCode, 5);
-    EXPECT_EQ(outputLines(wswinLink.output).back(), "Cannot write file out/WSWin-m.csv!\a");
+    EXPECT_EQ(wswinLink.exitCode, 0) << wswinLink.output;
+    expectRunInvariants(dir.path + "/out", wswinLink);
     EXPECT_EQ(readFile(dir.path + "/out/special.csv"), kSpecial);
-    EXPECT_EQ(readFile(dir.path + "/out/m.csv"), "");
+    struct stat status;
+    ASSERT_EQ(::lstat((dir.path + "/out/WSWin-m.csv").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
 }
 
 TEST(Merge, MergedFileThatCannotBeCreated) {
     TempFolder dir;
     writeGroupFiles(dir.path,
                     Files{{"default.csv", kDefault}, {"extraCH1.csv", "Time,only two\n"}});
-    makeDirectories(dir.path + "/out/m.csv");
+    // A folder where the file is written before it is put in place. (A folder given as
+    // the output path is the output folder.)
+    makeDirectories(dir.path + "/out/m.csv.part");
     RunResult result = runProgram({"in", "out/m.csv"}, dir.path);
     EXPECT_EQ(result.exitCode, 5);
     std::vector<std::string> lines = outputLines(result.output);

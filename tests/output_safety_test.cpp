@@ -105,11 +105,13 @@ TEST(OutputSafety, NoOutputIsCreatedOverAGatheredStationFile) {
         EXPECT_EQ(linesAfter(run, "merging all files"),
                   std::vector<std::string>{"Cannot write file " + c.refusedPath + "!\a"});
         card.expectStationFilesUntouched();
-        // A refused WSWin file leaves the merged file empty, as any WSWin file that
-        // cannot be created does.
-        if (c.linkName == "out/WSWin-m.csv") {
-            EXPECT_EQ(readFile(card.path("out/m.csv")), "");
-        }
+        // Both names are checked before either file is begun: a refused WSWin file
+        // leaves no merged file either, and no ".part" file; a link stays as it was.
+        struct stat status;
+        const bool merged = ::lstat(card.path("out/m.csv").c_str(), &status) == 0;
+        EXPECT_EQ(merged, c.linkName == "out/m.csv");
+        EXPECT_TRUE(!merged || S_ISLNK(status.st_mode));
+        EXPECT_FALSE(pathExists(card.path("out/m.csv.part")));
     }
 }
 
@@ -128,11 +130,19 @@ TEST(OutputSafety, TheMergedFileNeverTakesAGroupFileName) {
         card.expectStationFilesUntouched();
     }
 
-    // Names are compared exactly: another case is another file on Linux.
-    Card card;
-    RunResult upper = runProgram({"in", "out/DEFAULT.csv"}, card.dir.path);
-    EXPECT_EQ(upper.exitCode, 0) << upper.output;
-    expectRunInvariants(card.path("out"), upper);
+    // Another case of the letters is the same file on a case-insensitive folder, and the
+    // ".part" name of a group file is removed by the next run as a leftover.
+    for (const char* name :
+         {"DEFAULT.csv", "Special1.CSV", "extrach5.csv", "default.csv.part", "SPECIAL.CSV.PART"}) {
+        SCOPED_TRACE(name);
+        Card card;
+        RunResult refused = runProgram({"in", "out/" + std::string(name), "-wswin"}, card.dir.path);
+        EXPECT_EQ(refused.exitCode, 5);
+        EXPECT_EQ(linesAfter(refused, "merging all files"),
+                  std::vector<std::string>{"Cannot write file out/" + std::string(name) + "!\a"});
+        EXPECT_EQ(folderFiles(card.path("out")), kGroupFiles);
+        card.expectStationFilesUntouched();
+    }
 
     // The name is refused at the header step: a default.csv without a line has none, and
     // nothing is created under the name.

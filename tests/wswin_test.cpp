@@ -140,16 +140,17 @@ TEST(Wswin, FileThatCannotBeCreated) {
     TempFolder dir;
     writeGroupFiles(dir.path,
                     {{"default.csv", kDefaultCsv}, {"extraCH2.csv", "Time,two fields\n"}});
+    ASSERT_EQ(runProgram({"in", "out/m.csv"}, dir.path).exitCode, 0);
+    const std::string earlierMerged = readFile(dir.path + "/out/m.csv");
     makeDirectories(dir.path + "/out/WSWin-m.csv");
     RunResult result = runProgram({"in", "out/m.csv", "-wswin"}, dir.path);
     EXPECT_EQ(result.exitCode, 5);
-    std::vector<std::string> lines = outputLines(result.output);
-    ASSERT_GE(lines.size(), 3u);
-    // The channel warning comes first; the merged file exists and is empty.
-    EXPECT_EQ(lines[lines.size() - 3], "merging all files");
-    EXPECT_EQ(lines[lines.size() - 2], "problem with ext-sensor 2 file!");
-    EXPECT_EQ(lines.back(), "Cannot write file out/WSWin-m.csv!\a");
-    EXPECT_EQ(readFile(dir.path + "/out/m.csv"), "");
+    // Both names are checked before the header is built, so no channel warning comes
+    // first, and the merged file of the earlier run stays as it was.
+    EXPECT_EQ(linesAfter(result, "merging all files"),
+              std::vector<std::string>{"Cannot write file out/WSWin-m.csv!\a"});
+    EXPECT_EQ(readFile(dir.path + "/out/m.csv"), earlierMerged);
+    EXPECT_FALSE(pathExists(dir.path + "/out/m.csv.part"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
     // The copy carries padding, so that whole blocks can be read up to its end and past
     // any field.
     const size_t size = line.size();
+    table.line.reserve(size + kReadablePast);  // the padding must not double a long line's copy
     table.line.assign(line);
     table.line.append(kReadablePast, '\0');
     const char* text = table.line.data();

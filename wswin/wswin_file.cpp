@@ -28,11 +28,10 @@ void takeFieldWithReading(const WswinFurtherFields& source, const FieldTable& fi
 
 }  // namespace
 
-void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTable& headerFields,
-                    const MergedLayout& layout, bool empty) {
-    if (!createLineWriter(writer.file, path)) throw cannotWriteFile(path);
+void startWswinFile(WswinWriter& writer, const FieldTable& headerFields, const MergedLayout& layout,
+                    bool empty) {
     writer.empty = empty;
-    writeLine(writer.file, kWswinHeaderLine);
+    writeLine(writer.file.writer, kWswinHeaderLine);
     // The header does not change during the run, so each column's fields and units are
     // found once. The unit is that of the header field above the value.
     const std::array<WswinValueFields, 35> fields = findWswinValueFields(headerFields, layout);
@@ -55,8 +54,9 @@ void writeWswinRow(WswinWriter& writer, std::string_view line) {
     appendWswinDateTime(fieldAt(writer.dataFields, 1), writer.today, writer.dateMemo,
                         writer.dateTime);
     // The row is written straight into the file's buffer, with room for its longest form.
-    char* const row = lineSpace(
-        writer.file, writer.dateTime.size() + kWswinColumns.size() * (1 + kMaxWswinValueText));
+    char* const row =
+        lineSpace(writer.file.writer,
+                  writer.dateTime.size() + kWswinColumns.size() * (1 + kMaxWswinValueText));
     char* end = row;
     std::memcpy(end, writer.dateTime.data(), writer.dateTime.size());
     end += writer.dateTime.size();
@@ -82,5 +82,5 @@ void writeWswinRow(WswinWriter& writer, std::string_view line) {
             end = writeCachedWswinValue(writer.convertedValues, unit, value, writer.empty, end);
         }
     }
-    commitLine(writer.file, static_cast<size_t>(end - row));
+    commitLine(writer.file.writer, static_cast<size_t>(end - row));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/line_writer.h"
+#include "io/whole_file.h"
 #include "text/field_splitter.h"
 #include "wswin/value_cache.h"
 #include "wswin/value_conversion.h"
@@ -21,7 +21,7 @@ struct WswinFurtherFields {
 
 // The WSWin file and what its writer keeps between rows.
 struct WswinWriter {
-    LineWriter file;
+    WholeFile file;                     // begun by the merge, which also puts it in place
     bool empty = false;                 // every "--" is removed from the values
     std::array<int, 35> valueFields{};  // the first merged field of each value column
     std::array<WswinUnit, 35> units{};  // its unit
@@ -35,12 +35,11 @@ struct WswinWriter {
     FieldTable dataFields;            // the current merged data line; its count is reported
 };
 
-// Creates the WSWin file at path and writes its header line; the merged fields and the
-// units of each value column are found once in the merged header's fields, whose parts
-// stand as layout says. Throws the RunFailure of exit code 5 when the file cannot be
-// created.
-void startWswinFile(WswinWriter& writer, const std::string& path, const FieldTable& headerFields,
-                    const MergedLayout& layout, bool empty);
+// Writes the header line to the begun WSWin file; the merged fields and the units of each
+// value column are found once in the merged header's fields, whose parts stand as layout
+// says.
+void startWswinFile(WswinWriter& writer, const FieldTable& headerFields, const MergedLayout& layout,
+                    bool empty);
 
 // Splits one merged data line (after the empty-marker rule, before the Excel form) and
 // writes its row: date;time and the 35 converted values, joined by ";". A value whose

@@ -1,0 +1,58 @@
+// Checks, begins and finishes the merged file and the WSWin file.
+#include "merge/output_files.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "io/run_failure.h"
+#include "io/whole_file.h"
+#include "merge/merge_files.h"
+#include "merge/output_identity.h"
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Refuses an output name that would replace a file the run or a later run reads.
+void checkOutputName(const RunSettings& settings, const std::string& name,
+                     const std::vector<FileIdentity>& gathered) {
+    const std::string path = settings.outdir + name;
+    if (isGroupFileName(name) || namesGatheredStationFile(settings.outdir, name, gathered) ||
+        isFolder(path)) {
+        throw cannotWriteFile(path);
+    }
+}
+
+void begin(WholeFile& file, const std::string& path) {
+    if (!beginWholeFile(file, path)) throw cannotWriteFile(path);
+}
+
+void putInPlaceOrFail(WholeFile& file) {
+    if (!putInPlace(file)) throw cannotWriteFile(file.finalPath);
+}
+
+}  // namespace
+
+void beginOutputFiles(const RunSettings& settings, const std::vector<FileIdentity>& gathered,
+                      MergeFiles& files) {
+    checkOutputName(settings, settings.mergedName, gathered);
+    if (settings.wswin) checkOutputName(settings, settings.wswinName, gathered);
+    begin(files.merged, settings.outdir + settings.mergedName);
+    if (settings.wswin) {
+        files.wswin = std::make_unique<WswinWriter>();
+        begin(files.wswin->file, settings.outdir + settings.wswinName);
+    }
+}
+
+void finishOutputFiles(MergeFiles& files) {
+    if (!isBegun(files.merged)) return;
+    closeLineWriter(files.merged.writer);
+    if (files.wswin) closeLineWriter(files.wswin->file.writer);
+    putInPlaceOrFail(files.merged);
+    if (files.wswin) putInPlaceOrFail(files.wswin->file);
+}
