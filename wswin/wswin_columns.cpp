@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "text/ascii.h"
-
 namespace {
 
 // Field 300 is never filled: every number past the splitter's reach reads as empty there.
@@ -62,15 +60,6 @@ int64_t findField(const HeaderNames& names, const MergedLayout& layout, const Ws
 }
 
 }  // namespace
-
-std::string readingName(std::string_view headerField) {
-    std::string name;
-    for (char c : headerField.substr(0, headerField.find('('))) {
-        if (c == ' ') continue;
-        name.push_back(toLowerAscii(c));
-    }
-    return name;
-}
 
 std::array<int, 35> findWswinValueFields(const FieldTable& header, const MergedLayout& layout) {
     // Each header field's name is made once, not once for every column that looks at it.

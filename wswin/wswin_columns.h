@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "text/field_splitter.h"
+#include "text/reading_name.h"
 
 // The four parts of a merged line, in their order.
 enum class MergedPart { defaultPart, channels, special, special1 };
@@ -75,11 +76,6 @@ inline constexpr std::string_view kWswinHeaderLine =
     ";;1;17;133;2;18;35;36;45;134;42;41;3;19;4;20;5;21;6;22;7;23;8;24;29;30;31;32;25;26;27;"
     "28;13;14;15;16";
 static_assert(kWswinHeaderLine.size() == 100);
-
-// The name a header field is matched by: its bytes before the first "(", without blanks,
-// with A to Z folded to a to z. "SoilMoisture CH1(%)" and "SoilMoistureCH1(%)" are both
-// "soilmoisturech1".
-std::string readingName(std::string_view headerField);
 
 // The merged field number of each value column. A reading with a name is the first field
 // of its part whose name equals it (the time column is never searched); without such a
