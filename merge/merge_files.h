@@ -8,6 +8,7 @@
 
 #include "io/line_reader.h"
 #include "io/line_writer.h"
+#include "weewx/weewx_import.h"
 #include "wswin/wswin_file.h"
 
 // One extra temperature and humidity channel, read beside default.csv.
@@ -31,6 +32,7 @@ struct MergeFiles {
     LineReader defaultReader;
     LineWriter merged;
     std::unique_ptr<WswinWriter> wswin;  // made by the header step, with -wswin only
+    std::unique_ptr<WeewxImport> weewx;  // made by the header step, with -weewx only
     ChannelRecord channels[8];
     SideFile special;
     SideFile special1;

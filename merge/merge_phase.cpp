@@ -166,6 +166,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const std::vector<FileIde
             continue;
         }
         const std::string_view defaultKey = timeKeyOf(defaultLine);
+        if (files.weewx) noteWeewxTime(files.weewx->times, defaultKey);
         pieces[0] = defaultLine;
         for (size_t n = 0; n < 8; ++n) {
             pieces[1 + n] = channelSection(settings.debug, counts.errors, files.channels[n],
@@ -195,5 +196,6 @@ MergeCounts runMergePhase(const RunSettings& settings, const std::vector<FileIde
     }
     if (files.wswin) counts.wswinFields = files.wswin->dataFields.count;
     closeMergeFiles(files);
+    if (files.weewx) counts.weewxReadings = writeWeewxImportConfig(*files.weewx, settings);
     return counts;
 }

@@ -96,6 +96,14 @@ MergedHeader buildMergedHeader(const RunSettings& settings,
     merged.specialLabels =
         static_cast<size_t>(std::count(specialPart.begin(), specialPart.end(), ','));
     if (settings.empty) removeEmptyMarkers(header);
+    if (settings.weewx) {
+        files.weewx = std::make_unique<WeewxImport>();
+        startWeewxImport(*files.weewx, settings, headerFields,
+                         static_cast<int>(1 + std::count(firstLine.begin(), firstLine.end(), ',')));
+        if (namesFileTheRunReads(files.weewx->path, gathered, files)) {
+            throw cannotWriteFile(files.weewx->path);
+        }
+    }
     if (settings.wswin) {
         const std::string wswinPath = settings.outdir + settings.wswinName;
         if (namesFileTheRunReads(wswinPath, gathered, files)) {

@@ -62,7 +62,8 @@ struct MergedHeader {
 // builds and writes the merged header, and starts the WSWin file when asked. The merged
 // file and the WSWin file are refused with the RunFailure of exit code 5 under a group
 // file's name (the merged file), and over a gathered station file or a file that the
-// merge reads.
+// merge reads. With -weewx it finds the readings of the weewx import config, whose path is
+// refused in the same way.
 MergedHeader buildMergedHeader(const RunSettings& settings,
                                const std::vector<FileIdentity>& gathered, MergeFiles& files,
                                std::string_view firstLine);

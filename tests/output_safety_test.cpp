@@ -93,6 +93,16 @@ TEST(OutputSafety, NoOutputIsCreatedOverAGatheredStationFile) {
          "out/WSWin-m.csv",
          "../in/202105Sensor1-A.CSV",
          "out/WSWin-m.csv"},
+        {"a weewx import config that is a link to it",
+         {"in", "out/m.csv", "-weewx"},
+         "out/m-weewx.conf",
+         "../in/202105A.CSV",
+         "out/m-weewx.conf"},
+        {"a weewx import config that is a link to the merged file",
+         {"in", "out/m.csv", "-weewx"},
+         "out/m-weewx.conf",
+         "m.csv",
+         "out/m-weewx.conf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,9 +115,9 @@ TEST(OutputSafety, NoOutputIsCreatedOverAGatheredStationFile) {
         EXPECT_EQ(linesAfter(run, "merging all files"),
                   std::vector<std::string>{"Cannot write file " + c.refusedPath + "!\a"});
         card.expectStationFilesUntouched();
-        // A refused WSWin file leaves the merged file empty, as any WSWin file that
-        // cannot be created does.
-        if (c.linkName == "out/WSWin-m.csv") {
+        // A refused WSWin file or weewx import config leaves the merged file empty, as any
+        // WSWin file that cannot be created does.
+        if (c.linkName != "out/m.csv" && !c.linkName.empty()) {
             EXPECT_EQ(readFile(card.path("out/m.csv")), "");
         }
     }
