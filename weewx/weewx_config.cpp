@@ -82,9 +82,7 @@ std::string_view trueOrFalse(bool value) {
 
 std::string weewxConfigName(std::string_view mergedName) {
     constexpr std::string_view kCsv = ".csv";
-    if (mergedName.size() >= kCsv.size() && mergedName.substr(mergedName.size() - 4) == kCsv) {
-        mergedName.remove_suffix(kCsv.size());
-    }
+    if (mergedName.ends_with(kCsv)) mergedName.remove_suffix(kCsv.size());
     return std::string(mergedName) + "-weewx.conf";
 }
 

@@ -15,8 +15,8 @@ struct WeewxTimes {
     bool seenFirst = false;
     bool previousRead = false;   // the line before had a readable time
     int64_t previousMinute = 0;  // minutes since 1970-01-01 00:00 of that time, as written
-    std::array<uint64_t, kMaxCountedStep + 1>
-        stepCounts{};  // lines by minutes since the one before
+    // The number of lines by their step in minutes from the line before.
+    std::array<uint64_t, kMaxCountedStep + 1> stepCounts{};
 };
 
 // Notes the time of one data line: the line up to its first comma (a comma at the end is
