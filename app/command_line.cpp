@@ -101,6 +101,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
         if (word == "-ANSI") settings.ansi = true;
         if (word == "-ASCII") settings.ascii = true;
         if (word == "-EMPTY") settings.empty = true;
+        if (word == "-WEEWX") settings.weewx = true;
     }
     if (settings.ansi) settings.ascii = false;
     if (arguments.empty()) return commandLine;

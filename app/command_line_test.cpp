@@ -87,6 +87,7 @@ TEST(CommandLine, Switches) {
     struct Case {
         std::vector<std::string> arguments;
         bool wswin, csv, empty, debug, ansi, ascii;
+        bool weewx = false;
     };
     const Case cases[] = {
         {{"in", "-wswin"}, true, false, false, false, false, false},
@@ -96,8 +97,10 @@ TEST(CommandLine, Switches) {
         {{"in", "-ASCII", "-ANSI"}, false, false, false, false, true, false},
         {{"in", "-ansi", "-ascii"}, false, false, false, false, true, false},
         {{"in", "-ascii"}, false, false, false, false, false, true},
+        {{"in", "-weewx"}, false, false, false, false, false, false, true},
+        {{"in", "out/", "-WeeWX", "-csv"}, false, true, false, false, false, false, true},
         // Misspelt switches, switches with text after them or without the dash set nothing.
-        {{"in", "-wswin.", "wswin", "-wswin2", "--csv", "-em pty"},
+        {{"in", "-wswin.", "wswin", "-wswin2", "--csv", "-em pty", "-weewx2", "weewx"},
          false,
          false,
          false,
@@ -116,6 +119,7 @@ TEST(CommandLine, Switches) {
         EXPECT_EQ(s.debug, c.debug);
         EXPECT_EQ(s.ansi, c.ansi);
         EXPECT_EQ(s.ascii, c.ascii);
+        EXPECT_EQ(s.weewx, c.weewx);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/run_report.h"
 
 #include "io/console.h"
+#include "weewx/weewx_import.h"
 
 void printBanner() {
     printDebugLine("");
@@ -54,6 +55,7 @@ std::string optionsLine(const RunSettings& settings) {
     if (settings.csv) line += " (with semicolon)";
     if (settings.empty) line += ", empty \"--\" fields";
     if (settings.wswin) line += ", create WSWin-CSV";
+    if (settings.weewx) line += ", create weewx import config";
     if (settings.debug) line += ", Debug on";
     return line;
 }
@@ -68,6 +70,11 @@ std::string wswinSummaryLine(const RunSettings& settings, const MergeCounts& cou
     return "WSWin-File " + settings.outdir + settings.wswinName + " with " +
            std::to_string(counts.defaultLines) + " lines (" + std::to_string(counts.wswinFields) +
            " fields) created.";
+}
+
+std::string weewxConfigLine(const RunSettings& settings, int readingsMapped) {
+    return "weewx import config " + weewxConfigPath(settings) + " created (" +
+           std::to_string(readingsMapped) + " readings mapped)";
 }
 
 std::optional<std::string> rowLimitLine(uint64_t mergedLines) {

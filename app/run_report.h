@@ -23,6 +23,8 @@ std::string optionsLine(const RunSettings& settings);
 // The field counts come from the last split of the merged header and of a data line.
 std::string summaryLine(const RunSettings& settings, const MergeCounts& counts);
 std::string wswinSummaryLine(const RunSettings& settings, const MergeCounts& counts);
+// "weewx import config <path> created (<n> readings mapped)".
+std::string weewxConfigLine(const RunSettings& settings, int readingsMapped);
 
 // The most rows that Excel and LibreOffice Calc show of a file.
 inline constexpr uint64_t kSpreadsheetRowLimit = 1048576;

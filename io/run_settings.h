@@ -20,6 +20,7 @@ struct RunSettings {
     bool debug = false;  // print the extended debug lines
     bool ansi = false;   // recode the merged header line to Latin-1
     bool ascii = false;  // recode the merged header line to code page 437
+    bool weewx = false;  // also write a weewx import configuration
     std::string indir;   // prefix of the station file name patterns; ends in "/" or ":" or is empty
     std::string outdir;  // prefix of every output file name; empty means the current directory
     std::string mergedName;

@@ -10,6 +10,7 @@
 #include "gather/input_groups.h"
 #include "io/line_reader.h"
 #include "io/whole_file.h"
+#include "weewx/weewx_import.h"
 #include "wswin/wswin_file.h"
 
 // A group file read beside default.csv: a channel, special.csv, special1.csv or
@@ -24,13 +25,17 @@ struct SideFile {
     bool pending = false;          // the current line waits for a default line with its time key
     uint64_t lineCounter = 0;      // lines read so far, header line included
     int64_t width = 0;             // fields of its part of the merged line
-    std::string fill;              // its part for a data line it has no line for
+    // A gateway's Allsensors file of newer firmware has a Timestamp column after its time:
+    // the main part has the same, so its part leaves that column out.
+    bool skipsTimestamp = false;
+    std::string fill;  // its part for a data line it has no line for
 };
 
 struct MergeFiles {
     LineReader defaultReader;
     WholeFile merged;                    // written as its name + ".part", put in place at the end
     std::unique_ptr<WswinWriter> wswin;  // begun with the merged file, with -wswin only
+    std::unique_ptr<WeewxImport> weewx;  // made by the header step, with -weewx only
     // Every group but the main one, in the order of the group table.
     std::array<SideFile, kInputGroups.size() - 1> sides;
     // The side files that have a part in the merged line, in the order of their parts.

@@ -83,7 +83,13 @@ std::string_view sidePart(bool debug, uint64_t& errors, SideFile& side, uint64_t
     if (sameTimeKey(sideKey, defaultKey)) {
         side.pending = false;
         // The values part: from the first comma on, or the whole line without one.
-        return sideKey.empty() ? side.currentLine : side.currentLine.substr(sideKey.size() - 1);
+        if (sideKey.empty()) return side.currentLine;
+        std::string_view values = side.currentLine.substr(sideKey.size() - 1);
+        if (side.skipsTimestamp) {
+            const size_t next = values.find(',', 1);
+            values = next == std::string_view::npos ? std::string_view() : values.substr(next);
+        }
+        return values;
     }
     if (debug) {
         if (channel) {
@@ -153,7 +159,10 @@ PiecesCheck checkPieces(const MergedPieces& pieces, const MergeFiles& files, boo
             piece.empty() ? 0
             : counted     ? commasOfLastLine(reader)
                           : static_cast<size_t>(std::count(piece.begin(), piece.end(), ','));
-        check.fields[p] = static_cast<int64_t>(commas) + (p == 0 ? 1 : 0);
+        // A part without its file's Timestamp has one comma fewer than its line.
+        const bool withoutTimestamp = side != nullptr && side->skipsTimestamp && counted;
+        check.fields[p] = static_cast<int64_t>(commas) + (p == 0 ? 1 : 0) -
+                          (withoutTimestamp && commas > 0 ? 1 : 0);
         check.widthsDiffer |= check.fields[p] != pieces.width[p];
         check.olderMarkers |= (!counted || olderMarkersMayStand(reader)) && dashBesidePoint(piece);
     }
@@ -201,11 +210,13 @@ void setPieceWidths(const Gathering& gathering, const MergeFiles& files,
     const auto labels = [](std::string_view line) {
         return static_cast<int64_t>(std::count(line.begin(), line.end(), ','));
     };
-    const auto checkOf = [&](const LineReader& reader, size_t group, int64_t width) {
+    const auto checkOf = [&](const LineReader& reader, size_t group, int64_t width,
+                             bool skipsTimestamp = false) {
         const GroupHeader& gathered = gathering.headers[group];
         if (!isOpen(reader)) return PieceCheck::none;  // it only ever gives its fill
         if (reader.countCommas) return PieceCheck::counted;
-        const int64_t gatheredWidth = labels(gathered.line) + (group == 0 ? 1 : 0);
+        const int64_t gatheredWidth =
+            labels(gathered.line) + (group == 0 ? 1 : 0) - (skipsTimestamp ? 1 : 0);
         return gatheredWidth == width ? PieceCheck::none : PieceCheck::scanned;
     };
     pieces.width[0] = 1 + labels(defaultHeader);
@@ -213,7 +224,7 @@ void setPieceWidths(const Gathering& gathering, const MergeFiles& files,
     for (size_t p = 0; p < files.partCount; ++p) {
         const SideFile& side = *files.parts[p];
         pieces.width[1 + p] = side.width;
-        pieces.check[1 + p] = checkOf(side.reader, side.group, side.width);
+        pieces.check[1 + p] = checkOf(side.reader, side.group, side.width, side.skipsTimestamp);
     }
     pieces.anyChecked = false;
     for (size_t p = 0; p < pieces.count; ++p) {
@@ -273,6 +284,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
             continue;
         }
         const std::string_view defaultKey = timeKeyOf(defaultLine);
+        if (files.weewx) noteWeewxTime(files.weewx->times, defaultKey);
         pieces.text[0] = defaultLine;
         for (size_t p = 0; p < files.partCount; ++p) {
             pieces.text[1 + p] =
@@ -306,6 +318,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
         commitLine(files.merged.writer, size);
     }
     if (files.wswin) counts.wswinFields = files.wswin->dataFields.count;
+    if (files.weewx) counts.weewxReadings = writeWeewxImportConfig(*files.weewx, settings);
     closeMergeFiles(files);
     return counts;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "gather/group_concatenation.h"
 #include "io/run_settings.h"
@@ -12,8 +13,11 @@ struct MergeCounts {
     int headerFields = 0;       // fields of the merged header
     uint64_t errors = 0;        // time-key mismatches met while joining
     int wswinFields = 0;        // fields of the last data line split for a WSWin row
+    // Readings mapped by the weewx import config, once it is written.
+    std::optional<int> weewxReadings;
 };
 
 // Opens default.csv and the side files, writes the merged file (and the WSWin file) line
-// by line and closes them all. No output may be one of the gathered station files.
+// by line and closes them all, then writes the weewx import config when asked. No output
+// may be one of the gathered station files.
 MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gathering);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The label of the Unix time that newer gateways write after the time column.
+constexpr std::string_view kTimestampLabel = ",Timestamp";
+
 constexpr std::string_view kDefaultChannelLabels[4] = {"Temperature", "Dewpoint", "HeatIndex",
                                                        "Humidity"};
 
@@ -125,6 +128,12 @@ int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, M
                 break;
             case GroupRole::allSensors:
                 part = labelsOf(side.headerLine);
+                // Its Timestamp is the main part's on every line it joins: a second column
+                // of one name, which a program reading columns by name cannot tell apart.
+                side.skipsTimestamp =
+                    part.starts_with(kTimestampLabel) &&
+                    (part.size() == kTimestampLabel.size() || part[kTimestampLabel.size()] == ',');
+                if (side.skipsTimestamp) part.erase(0, kTimestampLabel.size());
                 merged = MergedPart::allSensors;
                 break;
             case GroupRole::main:
@@ -141,6 +150,10 @@ int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, M
     FieldTable headerFields;
     splitFields(headerFields, ',', header);
     if (settings.empty) removeEmptyMarkers(header);
+    if (files.weewx) {
+        startWeewxImport(*files.weewx, headerFields,
+                         static_cast<int>(1 + std::count(firstLine.begin(), firstLine.end(), ',')));
+    }
     if (settings.wswin) {
         startWswinFile(*files.wswin, headerFields, layoutOfParts(widths), settings.empty);
     }

@@ -56,7 +56,8 @@ std::string buildSpecial1Part(std::string_view indir, const GroupHeader& gathere
 // The header step, run once for the first line of default.csv: begins the merged file and,
 // when asked, the WSWin file (merge/output_files.h, which refuses a name that would
 // replace a station file or a group file), builds and writes the merged header and the
-// WSWin header line, and gives each side file its width and fill. Returns the header's
-// field count as the splitter counts it.
+// WSWin header line, and gives each side file its width and fill. With -weewx it finds the
+// readings of the weewx import config, whose path is refused in the same way. Returns the
+// header's field count as the splitter counts it.
 int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, MergeFiles& files,
                       std::string_view firstLine);

@@ -10,6 +10,7 @@
 #include "io/whole_file.h"
 #include "merge/merge_files.h"
 #include "merge/output_identity.h"
+#include "weewx/weewx_config.h"
 
 namespace {
 
@@ -40,12 +41,18 @@ void putInPlaceOrFail(WholeFile& file) {
 
 void beginOutputFiles(const RunSettings& settings, const std::vector<FileIdentity>& gathered,
                       MergeFiles& files) {
+    const std::string weewxName = weewxConfigName(settings.mergedName);
     checkOutputName(settings, settings.mergedName, gathered);
     if (settings.wswin) checkOutputName(settings, settings.wswinName, gathered);
+    if (settings.weewx) checkOutputName(settings, weewxName, gathered);
     begin(files.merged, settings.outdir + settings.mergedName);
     if (settings.wswin) {
         files.wswin = std::make_unique<WswinWriter>();
         begin(files.wswin->file, settings.outdir + settings.wswinName);
+    }
+    if (settings.weewx) {
+        files.weewx = std::make_unique<WeewxImport>();
+        begin(files.weewx->file, settings.outdir + weewxName);
     }
 }
 
@@ -53,6 +60,8 @@ void finishOutputFiles(MergeFiles& files) {
     if (!isBegun(files.merged)) return;
     closeLineWriter(files.merged.writer);
     if (files.wswin) closeLineWriter(files.wswin->file.writer);
+    if (files.weewx) closeLineWriter(files.weewx->file.writer);
     putInPlaceOrFail(files.merged);
     if (files.wswin) putInPlaceOrFail(files.wswin->file);
+    if (files.weewx) putInPlaceOrFail(files.weewx->file);
 }

@@ -8,8 +8,9 @@
 
 struct MergeFiles;
 
-// Checks both output names before either file is begun, then begins the merged file and,
-// with wswin, the WSWin file, each as its name + ".part" (io/whole_file.h). Throws the
+// Checks every output name before any file is begun, then begins the merged file and, with
+// wswin, the WSWin file, with weewx the weewx import config, each as its name + ".part"
+// (io/whole_file.h). Throws the
 // RunFailure of exit code 5 naming the output when its name is a group file's name or the
 // ".part" name of one, when it names a gathered station file, when a folder stands at it,
 // or when its ".part" file cannot be created. Nothing is opened, written or removed under
@@ -17,7 +18,7 @@ struct MergeFiles;
 void beginOutputFiles(const RunSettings& settings, const std::vector<FileIdentity>& gathered,
                       MergeFiles& files);
 
-// Closes the merged file and the WSWin file that were begun, then puts both in place, so
-// that neither replaces the earlier file unless both were written whole. A failed close
+// Closes the output files that were begun, then puts them in place, so that none replaces
+// the earlier file unless all were written whole. A failed close
 // throws the I/O RunFailure, a failed rename that of exit code 5.
 void finishOutputFiles(MergeFiles& files);

@@ -127,7 +127,12 @@ std::vector<std::pair<std::string, std::string>> columnSources(const CardRun& ru
         take("special", labelsOf("special.csv"), 0);
         take("special1", labelsOf("special1.csv"), 0);
     } else {
-        take("allsensors", labelsOf("allsensors.csv"), 0);
+        // A newer gateway's Timestamp stands in the main part only: its Allsensors files'
+        // Timestamp is the same on every line that joins, and one name may stand once.
+        const std::string header =
+            outputLines(readFile(run.dir.path + "/out/allsensors.csv")).at(0);
+        const bool timestamp = header.rfind("Time,Timestamp,", 0) == 0;
+        take("allsensors", labelsOf("allsensors.csv") - (timestamp ? 1 : 0), 0);
     }
     EXPECT_EQ(column, header.size()) << "every merged column has its station field";
     return sources;

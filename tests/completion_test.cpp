@@ -1,4 +1,4 @@
-// End-to-end tests of the bash completion: folders first, then the six switches.
+// End-to-end tests of the bash completion: folders first, then the seven switches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ TEST(Completion, FoldersForTheTwoPathsThenSwitches) {
         Words typed;
         Words expected;
     };
-    const Words allSwitches = {"-ansi", "-ascii", "-csv", "-debug", "-empty", "-wswin"};
+    const Words allSwitches = {"-ansi", "-ascii", "-csv", "-debug", "-empty", "-weewx", "-wswin"};
     const Case cases[] = {
         {{""}, {"out", "sdcard", "sdcard2"}},
         {{"sd"}, {"sdcard", "sdcard2"}},
@@ -56,6 +56,7 @@ TEST(Completion, FoldersForTheTwoPathsThenSwitches) {
         {{"sdcard", "-cs"}, {"-csv"}},
         {{"sdcard", "out/", ""}, allSwitches},
         {{"sdcard", "out/", "-a"}, {"-ansi", "-ascii"}},
+        {{"sdcard", "-csv", "-w"}, {"-weewx", "-wswin"}},
         {{"sdcard", "-csv", "-e"}, {"-empty"}},
         {{"sdcard", "out/", "-wswin", "s"}, {}},
         {{"sdcard", "out/", "--"}, {}},

@@ -221,6 +221,17 @@ std::vector<std::string> linesAfter(const RunResult& run, const std::string& mar
     return lines;
 }
 
+std::vector<std::string> splitAt(std::string_view line, char separator) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = line.find(separator, start);
+        fields.emplace_back(line.substr(start, end - start));
+        if (end == std::string_view::npos) return fields;
+        start = end + 1;
+    }
+}
+
 std::string groupReportLine(long read, long written, long dropped, long files,
                             const std::string& path) {
     return "r/w " + std::to_string(read) + "/" + std::to_string(written) + " lines with " +

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/console_lines.h"
@@ -84,6 +85,9 @@ std::vector<std::string> listFolder(const std::string& path);
 std::map<std::string, std::string> folderFiles(const std::string& path);
 // The console lines after the last one equal to marker; all of them when none is.
 std::vector<std::string> linesAfter(const RunResult& run, const std::string& marker);
+
+// The fields of line between the separators, the empty ones included.
+std::vector<std::string> splitAt(std::string_view line, char separator);
 
 // The report line that a run prints for a group: lines read and written, lines dropped
 // as errors, station files, and the group file's path.

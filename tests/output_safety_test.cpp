@@ -93,6 +93,11 @@ TEST(OutputSafety, NoOutputIsCreatedOverAGatheredStationFile) {
          "out/WSWin-m.csv",
          "../in/202105Sensor1-A.CSV",
          "out/WSWin-m.csv"},
+        {"a weewx import config that is a link to it",
+         {"in", "out/m.csv", "-weewx"},
+         "out/m-weewx.conf",
+         "../in/202105A.CSV",
+         "out/m-weewx.conf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,8 +110,9 @@ TEST(OutputSafety, NoOutputIsCreatedOverAGatheredStationFile) {
         EXPECT_EQ(linesAfter(run, "merging all files"),
                   std::vector<std::string>{"Cannot write file " + c.refusedPath + "!\a"});
         card.expectStationFilesUntouched();
-        // Both names are checked before either file is begun: a refused WSWin file
-        // leaves no merged file either, and no ".part" file; a link stays as it was.
+        // Every name is checked before any file is begun: a refused WSWin file or weewx
+        // import config leaves no merged file either, and no ".part" file; a link stays as
+        // it was.
         struct stat status;
         const bool merged = ::lstat(card.path("out/m.csv").c_str(), &status) == 0;
         EXPECT_EQ(merged, c.linkName == "out/m.csv");

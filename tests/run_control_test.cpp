@@ -142,6 +142,9 @@ TEST(RunControl, OptionsAndGatheringLines) {
         {{"C:", "-csv", "-ANSI", "-empty", "-wswin", "-debug"},
          "gathering all files in C: and merge them to ",
          "create CSV as ANSI (with semicolon), empty \"--\" fields, create WSWin-CSV, Debug on"},
+        {{"in", "-debug", "-WEEWX", "-wswin"},
+         "gathering all files in in/ and merge them to ",
+         "create CSV, create WSWin-CSV, create weewx import config, Debug on"},
     };
     for (const Case& c : cases) {
         TempFolder dir;

@@ -13,17 +13,6 @@ namespace {
 
 const std::string kBundledCard = std::string(STRATALOOM_SOURCE_DIR) + "/examples/sdcard";
 
-std::vector<std::string> splitAt(std::string_view line, char separator) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = line.find(separator, start);
-        fields.emplace_back(line.substr(start, end - start));
-        if (end == std::string_view::npos) return fields;
-        start = end + 1;
-    }
-}
-
 // A value as a spreadsheet with a decimal comma reads it: an optional "-", digits and an
 // optional "," with digits; nothing else.
 bool readDecimalComma(std::string_view text, double& value) {

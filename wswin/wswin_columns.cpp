@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "text/ascii.h"
-
 namespace {
 
 // names[k] is the reading name of header field k, for k up to the header's count.
@@ -61,15 +59,6 @@ MergedLayout layoutOfParts(const std::array<int64_t, kMergedPartCount>& widths) 
         before += widths[part];
     }
     return layout;
-}
-
-std::string readingName(std::string_view headerField) {
-    std::string name;
-    for (char c : headerField.substr(0, headerField.find('('))) {
-        if (c == ' ') continue;
-        name.push_back(toLowerAscii(c));
-    }
-    return name;
 }
 
 std::array<WswinValueFields, 35> findWswinValueFields(const FieldTable& header,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "text/field_splitter.h"
+#include "text/reading_name.h"
 
 // The parts of a merged line, in their order.
 enum class MergedPart { defaultPart, channels, special, special1, allSensors };
@@ -94,11 +95,6 @@ inline constexpr std::string_view kWswinHeaderLine =
     ";;1;17;133;2;18;35;36;45;134;42;41;3;19;4;20;5;21;6;22;7;23;8;24;29;30;31;32;25;26;27;"
     "28;13;14;15;16";
 static_assert(kWswinHeaderLine.size() == 100);
-
-// The name a header field is matched by: its bytes before the first "(", without blanks,
-// with A to Z folded to a to z. "SoilMoisture CH1(%)" and "SoilMoistureCH1(%)" are both
-// "soilmoisturech1".
-std::string readingName(std::string_view headerField);
 
 // The merged fields that may carry one WSWin value, in the order they are tried: a row
 // takes the first of them that holds a value, or the first when none does. The same

@@ -100,20 +100,6 @@ TEST(WswinColumns, TheCodesMakeTheHeaderLine) {
     EXPECT_EQ(header, kWswinHeaderLine);
 }
 
-TEST(WswinColumns, ReadingNames) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Indoor Temperature(" + kCelsius + ")", "indoortemperature"},
-        {"SoilMoisture CH1(%)", "soilmoisturech1"},
-        {"REL Pressure (hPa)(x)", "relpressure"},
-        {"UV-Index", "uv-index"},
-        {"Indoor\tTemperature", "indoor\ttemperature"},  // only the blank goes
-        {"\xC3\x84USSEN", "\xC3\x84ussen"},              // only A to Z fold
-        {"(hPa)", ""},
-        {"", ""},
-    };
-    for (const auto& [field, name] : cases) EXPECT_EQ(readingName(field), name) << field;
-}
-
 TEST(WswinColumns, StandardLayoutKeepsTheFixedNumbers) {
     // A 21-column main part, 31 Sensor labels and 8 Sensor1 labels: the numbers WSWin rows
     // were always taken from.

@@ -1,0 +1,327 @@
+// End-to-end tests of -weewx: the configuration written beside the merged file, imported by
+// weewx's own `weectl import` into a fresh station as an owner would import it, gives one
+// record per merged line, with the merged readings in the station's units.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+const std::string kBundledCard = std::string(STRATALOOM_SOURCE_DIR) + "/examples/sdcard";
+// weewx 5.4 and the script that imports into a fresh station; beside the repository.
+const std::string kImportCheck = STRATALOOM_WEEWX_IMPORT_CHECK;
+
+// A test that runs weewx. Without the Python modules weewx needs it is skipped, but in CI
+// (which installs them) it fails; a missing script is a fault of the checkout.
+class WithWeewx : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (runExecutable("/usr/bin/python3", {"-c", "import configobj, Cheetah"}, ".").exitCode !=
+            0) {
+            const std::string missing =
+                "weewx needs /usr/bin/python3 with python3-configobj and python3-cheetah "
+                "(apt-get install -y python3-configobj python3-cheetah)";
+            if (std::getenv("CI") != nullptr) FAIL() << missing;
+            GTEST_SKIP() << missing;
+        }
+        ASSERT_TRUE(pathExists(kImportCheck))
+            << kImportCheck << " is missing: the repository must stand beside the shared folder";
+    }
+};
+
+// A table read from a CSV file: its header and rows, split at separator.
+struct Table {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+
+    Table(const std::string& bytes, char separator) {
+        for (std::string line : outputLines(bytes)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();  // Python's CSV lines
+            (header.empty() ? header : rows.emplace_back()) = splitAt(line, separator);
+        }
+    }
+    // The first column whose name begins with prefix.
+    size_t column(const std::string& prefix) const {
+        for (size_t i = 0; i < header.size(); ++i) {
+            if (header[i].rfind(prefix, 0) == 0) return i;
+        }
+        ADD_FAILURE() << "no column " << prefix;
+        return 0;
+    }
+};
+
+// A merged reading: its value and the number of decimals it was written with; nothing for
+// an empty marker or an empty field.
+struct Reading {
+    double value = 0;
+    int decimals = 0;
+};
+
+std::optional<Reading> readingOf(std::string text, char decimalMark) {
+    if (text.empty() || text == "--") return std::nullopt;
+    const size_t mark = text.find(decimalMark);
+    Reading reading;
+    if (mark != std::string::npos) {
+        reading.decimals = static_cast<int>(text.size() - mark - 1);
+        text[mark] = '.';
+    }
+    size_t used = 0;
+    reading.value = std::stod(text, &used);
+    EXPECT_EQ(used, text.size()) << text;
+    return reading;
+}
+
+// Seconds since 1970 of "2024/03/30 00:05" read as UTC.
+long long utcSeconds(const std::string& time) {
+    std::tm tm{};
+    tm.tm_year = std::stoi(time.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(time.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(time.substr(8, 2));
+    tm.tm_hour = std::stoi(time.substr(11, 2));
+    tm.tm_min = std::stoi(time.substr(14, 2));
+    return static_cast<long long>(::timegm(&tm));
+}
+
+// How a merged column's readings become the station's metricwx units.
+struct Conversion {
+    double factor = 1;
+    double offset = 0;  // subtracted before the factor
+    double operator()(double v) const { return (v - offset) * factor; }
+};
+const Conversion kSame = {1, 0};
+const Conversion kFahrenheitToCelsius = {5.0 / 9.0, 32};
+const Conversion kMphToMetresPerSecond = {0.44704, 0};
+const Conversion kInHgToHectopascal = {33.8639, 0};
+const Conversion kInchToMm = {25.4, 0};
+
+// A card and the units of its columns.
+struct Card {
+    std::string name;
+    Conversion temperature, pressure, rain, wind;
+    std::string pressureColumn, rainColumn, windColumn;
+    int readingsMapped;
+};
+
+struct ImportCase {
+    std::string card;  // "bundled", "imperial" or "gateway"
+    std::vector<std::string> switches;
+};
+
+void PrintTo(const ImportCase& c, std::ostream* out) {
+    *out << c.card;
+    for (const std::string& option : c.switches) *out << " " << option;
+}
+
+class WeewxImport : public WithWeewx, public ::testing::WithParamInterface<ImportCase> {};
+
+// The merged file, with -weewx and the case's switches, imported by weewx: every merged data
+// line is one record at its time, and each checked reading equals the merged one in the
+// station's units within half a unit of its last written decimal.
+TEST_P(WeewxImport, EveryMergedLineBecomesARecordWithItsReadings) {
+    const ImportCase& c = GetParam();
+    TempFolder dir;
+    std::string cardFolder = kBundledCard;
+    Card card = {
+        "bundled",         kSame,       kSame, kSame, kMphToMetresPerSecond, "REL Pressure(hPa)",
+        "Yearly Rain(mm)", "Wind(mph)", 23};
+    if (c.card == "imperial") {
+        // Three days over a new year, with rain, its yearly reset and outdoor gaps.
+        cardFolder = dir.path + "/card";
+        ASSERT_EQ(runExecutable(STRATALOOM_MAKE_SDCARD,
+                                {cardFolder, "--imperial", "--days", "3", "--start", "2023-12-30",
+                                 "--seed", "3"},
+                                ".")
+                      .exitCode,
+                  0);
+        card = {"imperial",        kFahrenheitToCelsius,  kInHgToHectopascal,
+                kInchToMm,         kMphToMetresPerSecond, "REL Pressure(inHg)",
+                "Yearly Rain(in)", "Wind(mph)",           23};
+    }
+    if (c.card == "gateway") {
+        // A Wi-Fi gateway's card: a Timestamp column, which weewx takes the time from, and
+        // the channels in the AllSensors part.
+        cardFolder = dir.path + "/card";
+        ASSERT_EQ(runExecutable(STRATALOOM_MAKE_SDCARD,
+                                {cardFolder, "--gateway", "--timestamp", "--days", "3", "--start",
+                                 "2023-12-30", "--seed", "3", "--channels", "2"},
+                                ".")
+                      .exitCode,
+                  0);
+        card = {"gateway",         kSame,       kSame, kSame, kSame, "REL Pressure(hPa)",
+                "Yearly Rain(mm)", "Wind(m/s)", 37};
+    }
+    std::vector<std::string> arguments = {cardFolder, "out/m.csv", "-weewx"};
+    arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+    const RunResult run = runProgram(arguments, dir.path);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    expectRunInvariants(dir.path + "/out", run);
+    EXPECT_EQ(outputLines(run.output).back(), "weewx import config out/m-weewx.conf created (" +
+                                                  std::to_string(card.readingsMapped) +
+                                                  " readings mapped)");
+
+    const RunResult import = runExecutable(
+        "/usr/bin/env",
+        {"TZ=UTC", "bash", kImportCheck, dir.path + "/out/m-weewx.conf", dir.path + "/archive.csv"},
+        dir.path);
+    ASSERT_EQ(import.exitCode, 0) << import.errors;
+
+    const bool excel = std::find(c.switches.begin(), c.switches.end(), "-csv") != c.switches.end();
+    const Table merged(readFile(dir.path + "/out/m.csv"), excel ? ';' : ',');
+    const Table archive(readFile(dir.path + "/archive.csv"), ',');
+    ASSERT_GT(merged.rows.size(), 800u);
+    ASSERT_EQ(archive.rows.size(), merged.rows.size()) << import.errors;
+    EXPECT_NE(import.errors.find("imported " + std::to_string(merged.rows.size()) + " records"),
+              std::string::npos);
+
+    struct Checked {
+        std::string weewxField, mergedColumn;
+        Conversion conversion;
+    };
+    const Checked checked[] = {
+        {"outTemp", "Outdoor Temperature(", card.temperature},
+        {"outHumidity", "Outdoor Humidity(%)", kSame},
+        {"barometer", card.pressureColumn, card.pressure},
+        {"windSpeed", card.windColumn, card.wind},
+        {"extraTemp1", "CH1 Temperature(", card.temperature},
+    };
+    const char mark = excel ? ',' : '.';
+    const size_t timeColumn = archive.column("dateTime");
+    const size_t rainColumn = archive.column("rain");
+    const size_t yearlyColumn = merged.column(card.rainColumn);
+    std::optional<Reading> previousYearly;
+    bool firstRecord = true;
+    size_t readings = 0;
+    for (size_t i = 0; i < merged.rows.size(); ++i) {
+        const std::vector<std::string>& line = merged.rows[i];
+        const std::vector<std::string>& record = archive.rows[i];
+        ASSERT_EQ(record.size(), archive.header.size());
+        ASSERT_EQ(std::stoll(record[timeColumn]), utcSeconds(line[0])) << line[0];
+        for (const Checked& check : checked) {
+            const std::optional<Reading> reading =
+                readingOf(line[merged.column(check.mergedColumn)], mark);
+            const std::string& stored = record[archive.column(check.weewxField)];
+            if (!reading) {
+                EXPECT_EQ(stored, "") << check.weewxField << " at " << line[0];
+                continue;
+            }
+            ASSERT_NE(stored, "") << check.weewxField << " at " << line[0];
+            const double tolerance =
+                0.5 * std::pow(10.0, -reading->decimals) * check.conversion.factor + 1e-9;
+            EXPECT_NEAR(std::stod(stored), check.conversion(reading->value), tolerance)
+                << check.weewxField << " at " << line[0];
+            ++readings;
+        }
+        // Rain per record: the rise of the yearly total since the record before, the total
+        // itself after its reset, nothing for a missing total, 0 after one and at the start.
+        const std::optional<Reading> yearly = readingOf(line[yearlyColumn], mark);
+        std::optional<double> rain;
+        double tolerance = 1e-9;
+        if (firstRecord || !previousYearly) {
+            rain = 0.0;
+        } else if (yearly) {
+            rain = card.rain(yearly->value >= previousYearly->value
+                                 ? yearly->value - previousYearly->value
+                                 : yearly->value);
+            tolerance += std::pow(10.0, -yearly->decimals) * card.rain.factor;
+        }
+        const std::string& storedRain = record[rainColumn];
+        if (rain) {
+            ASSERT_NE(storedRain, "") << line[0];
+            EXPECT_NEAR(std::stod(storedRain), *rain, tolerance) << line[0];
+        } else {
+            EXPECT_EQ(storedRain, "") << line[0];
+        }
+        previousYearly = yearly;
+        firstRecord = false;
+    }
+    EXPECT_GT(readings, merged.rows.size() * 4) << "few readings were compared";
+}
+
+TEST_F(WithWeewx, AMissingYearlyTotalGivesNoRainAndTheRecordAfterItNone) {
+    TempFolder dir;
+    makeDirectories(dir.path + "/in");
+    writeFile(dir.path + "/in/202405A.CSV",
+              "Time,Outdoor Temperature(\xE2\x84\x83),Yearly Rain(mm)\n"
+              "2024/05/01 00:00,10.0,1.0\n"
+              "2024/05/01 00:05,10.1,1.2\n"
+              "2024/05/01 00:10,--,--\n"
+              "2024/05/01 00:15,10.3,1.5\n"
+              "2024/05/01 00:20,10.4,1.6\n");
+    ASSERT_EQ(runProgram({"in", "out/m.csv", "-weewx"}, dir.path).exitCode, 0);
+    const RunResult import = runExecutable(
+        "/usr/bin/env",
+        {"TZ=UTC", "bash", kImportCheck, dir.path + "/out/m-weewx.conf", dir.path + "/archive.csv"},
+        dir.path);
+    ASSERT_EQ(import.exitCode, 0) << import.errors;
+    const Table archive(readFile(dir.path + "/archive.csv"), ',');
+    ASSERT_EQ(archive.rows.size(), 5u);
+    // The rain of 00:10 to 00:15 is lost: weewx has no total to take the rise from.
+    const char* rain[] = {"0.0", "0.2", "", "0.0", "0.1"};
+    for (size_t i = 0; i < 5; ++i) {
+        const std::string& stored = archive.rows[i][archive.column("rain")];
+        if (*rain[i] == '\0') {
+            EXPECT_EQ(stored, "") << i;
+        } else {
+            ASSERT_NE(stored, "") << i;
+            EXPECT_NEAR(std::stod(stored), std::stod(rain[i]), 1e-9) << i;
+        }
+        EXPECT_EQ(archive.rows[i][archive.column("interval")], "5") << i;
+    }
+}
+
+// The config is checked and begun with the merged file, written whole as its name + ".part"
+// and put in place with it: a config that cannot be written leaves no output of the run,
+// and a link at its name is replaced, not written through.
+TEST(WeewxConfigFile, TheConfigIsWrittenWholeWithTheMergedFile) {
+    TempFolder dir;
+    makeDirectories(dir.path + "/out/m-weewx.conf");  // a folder where the config goes
+    const RunResult refused = runProgram({kBundledCard, "out/m.csv", "-weewx"}, dir.path);
+    EXPECT_EQ(refused.exitCode, 5);
+    EXPECT_EQ(linesAfter(refused, "merging all files"),
+              std::vector<std::string>{"Cannot write file out/m-weewx.conf!\a"});
+    EXPECT_FALSE(pathExists(dir.path + "/out/m.csv"));
+
+    TempFolder linked;
+    makeDirectories(linked.path + "/out");
+    ASSERT_EQ(::symlink("m.csv", (linked.path + "/out/m-weewx.conf").c_str()), 0);
+    const RunResult run = runProgram({kBundledCard, "out/m.csv", "-weewx"}, linked.path);
+    EXPECT_EQ(run.exitCode, 0);
+    struct stat status;
+    ASSERT_EQ(::lstat((linked.path + "/out/m-weewx.conf").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(countLines(readFile(linked.path + "/out/m.csv")), 865);
+    EXPECT_EQ(readFile(linked.path + "/out/m-weewx.conf").substr(0, 1), "#");
+    EXPECT_FALSE(pathExists(linked.path + "/out/m-weewx.conf.part"));
+}
+
+// The name of a case in test lists: the card and its switches without their dashes.
+std::string caseName(const ::testing::TestParamInfo<ImportCase>& info) {
+    std::string name = info.param.card;
+    for (const std::string& option : info.param.switches) {
+        name += '_';
+        name.append(option, 1);
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, WeewxImport,
+    ::testing::Values(ImportCase{"bundled", {}}, ImportCase{"bundled", {"-csv"}},
+                      ImportCase{"bundled", {"-ansi"}}, ImportCase{"imperial", {}},
+                      ImportCase{"imperial", {"-csv", "-empty"}},
+                      ImportCase{"imperial", {"-ascii"}}, ImportCase{"gateway", {}},
+                      ImportCase{"gateway", {"-csv", "-empty"}}),
+    caseName);
+
+}  // namespace

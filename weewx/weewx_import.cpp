@@ -1,0 +1,40 @@
+// Starts and writes the weewx import configuration of a run.
+#include "weewx/weewx_import.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "io/line_writer.h"
+#include "weewx/weewx_config.h"
+
+namespace {
+
+// weectl may be run from any folder, so the configuration names files by absolute paths.
+std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    std::string folder(4096, '\0');
+    while (::getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) return path;  // no current folder to name: the path as it is
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return folder + "/" + path;
+}
+
+}  // namespace
+
+std::string weewxConfigPath(const RunSettings& settings) {
+    return settings.outdir + weewxConfigName(settings.mergedName);
+}
+
+void startWeewxImport(WeewxImport& import, const FieldTable& headerFields, int defaultFields) {
+    import.fields = buildWeewxFieldMap(headerFields, defaultFields);
+}
+
+int writeWeewxImportConfig(WeewxImport& import, const RunSettings& settings) {
+    const WeewxConfigPaths paths = {absolutePath(settings.outdir + settings.mergedName),
+                                    absolutePath(import.file.finalPath)};
+    writeBytes(import.file.writer, renderWeewxConfig(import.fields, import.times, settings, paths));
+    return static_cast<int>(import.fields.readings.size());
+}
