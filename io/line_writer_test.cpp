@@ -60,21 +60,26 @@ TEST(LineWriter, LinesLargerThanTheBufferArriveWhole) {
 TEST(LineWriter, CreationEmptiesAnOldFileAndHonoursTheMask) {
     std::string path = temporaryPath();
     std::ofstream(path) << "old content that must go\n";
-    mode_t previousMask = ::umask(022);
     LineWriter writer;
     ASSERT_TRUE(createLineWriter(writer, path));
     writeLine(writer, "new");
     closeLineWriter(writer);
     EXPECT_EQ(contentOf(path), "new\n");
-    std::string fresh = temporaryPath();
-    ASSERT_TRUE(createLineWriter(writer, fresh));
-    closeLineWriter(writer);
-    ::umask(previousMask);
-    struct stat status;
-    ASSERT_EQ(::stat(fresh.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0644u);
     std::remove(path.c_str());
-    std::remove(fresh.c_str());
+    // Read and write for everyone, less the file-creation mask.
+    for (const auto& [mask, mode] :
+         {std::pair<mode_t, mode_t>{022, 0644}, {002, 0664}, {0, 0666}}) {
+        const std::string fresh = temporaryPath();
+        const mode_t previousMask = ::umask(mask);
+        const bool created = createLineWriter(writer, fresh);
+        ::umask(previousMask);
+        ASSERT_TRUE(created);
+        closeLineWriter(writer);
+        struct stat status;
+        ASSERT_EQ(::stat(fresh.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, mode) << "umask " << mask;
+        std::remove(fresh.c_str());
+    }
 }
 
 TEST(LineWriter, CannotCreateInAMissingFolder) {

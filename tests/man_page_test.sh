@@ -30,7 +30,9 @@ switches=$("$program" --help | sed -n 's/^\[-\([a-z]*\)\] *=.*/\1/p')
 # The tag lines of the OPTIONS entries, such as ".B \-wswin" or ".BR \-h ", " \-\-help".
 tags=$(sed -n '/^\.SH OPTIONS/,/^\.SH/{/^\.TP/{n;p}}' "$page")
 for switch in $switches h help version; do
-    echo "$tags" | grep -q "\\\\-\(\\\\-\)\?$switch\( \|$\)" || fail "no option entry for $switch"
+    # A here-string, not a pipe: grep -q stops at its first match, and under pipefail the
+    # writer of a pipe would then fail now and then on a busy machine.
+    grep -q "\\\\-\(\\\\-\)\?$switch\( \|$\)" <<<"$tags" || fail "no option entry for $switch"
 done
 
 exitCodes=$(sed -n '/^\.SH "EXIT STATUS"/,/^\.SH/{/^\.TP/{n;s/^\.B //p}}' "$page" | tr '\n' ' ')

@@ -31,7 +31,8 @@ fields=$(dpkg-deb --field "$deb" Package Version Architecture)
 [ "$fields" = "Package: strataloom
 Version: $version
 Architecture: $architecture" ] || fail "package fields are: $fields"
-dpkg-deb --field "$deb" Depends | grep -q "libstdc++6" || fail "the package does not depend on libstdc++6"
+depends=$(dpkg-deb --field "$deb" Depends)
+grep -q "libstdc++6" <<<"$depends" || fail "the package does not depend on libstdc++6"
 
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 [ "$files" = "./usr/bin/strataloom

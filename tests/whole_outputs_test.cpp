@@ -374,3 +374,49 @@ TEST(WholeOutputs, AKilledRunLeavesTheEarlierOrTheNewCompleteFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every file a run writes, and every folder it makes, has the permissions of the
+// file-creation mask: read and write for everyone less the mask, and all permissions less
+// the mask for a folder.
+TEST(WholeOutputs, FilesAndFoldersTakeTheFileCreationMask) {
+    for (const auto& [mask, fileMode] :
+         {std::pair<mode_t, mode_t>{022, 0644}, {002, 0664}, {0, 0666}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        Card card;
+        const mode_t previousMask = ::umask(mask);  // the run started below inherits it
+        const RunResult run = card.run({"in", "out/new/m.csv", "-wswin", "-weewx"});
+        ::umask(previousMask);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        struct stat status;
+        ASSERT_EQ(::stat(card.path("out/new").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0777 & ~mask);
+        const std::vector<std::string> written = listFolder(card.path("out/new"));
+        EXPECT_EQ(written, (std::vector<std::string>{"WSWin-m.csv", "default.csv", "extraCH1.csv",
+                                                     "m-weewx.conf", "m.csv"}));
+        for (const std::string& name : written) {
+            ASSERT_EQ(::stat(card.path("out/new/" + name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, fileMode) << name;
+        }
+    }
+}
+
+// A WSWin path that is a link to the merged file is replaced by the WSWin file when it is
+// put in place; the merged file comes out whole, never overwritten by WSWin rows.
+TEST(WholeOutputs, AWswinPathLinkedToTheMergedFileIsReplaced) {
+    Card card;
+    ASSERT_EQ(card.run({"in", "out/m.csv"}).exitCode, 0);
+    const std::string expected = readFile(card.path("out/m.csv"));
+    ASSERT_EQ(::symlink("m.csv", card.path("out/WSWin-m.csv").c_str()), 0);
+    const RunResult run = card.run({"in", "out/m.csv", "-wswin"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readFile(card.path("out/m.csv")), expected);
+    struct stat status;
+    ASSERT_EQ(::lstat(card.path("out/WSWin-m.csv").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(readFile(card.path("out/WSWin-m.csv")).substr(0, 3), ";;1");
+    EXPECT_EQ(countLines(readFile(card.path("out/WSWin-m.csv"))), countLines(expected));
+}
+
+}  // namespace

@@ -21,7 +21,9 @@ WswinValueFields fieldsNamed(const HeaderNames& names, const PartPlace& part, Me
     for (size_t n = 0; n < column.names.size(); ++n) wanted[n] = readingName(column.names[n]);
     for (int64_t field = first; field <= last && found.count < WswinValueFields::kMaxFields;
          ++field) {
-        const std::string& name = names[static_cast<size_t>(field)];
+        // at(): a part placed past the header's fields fails loudly in the tests of every
+        // build instead of reading beyond the names; this runs once per run, not per line.
+        const std::string& name = names.at(static_cast<size_t>(field));
         for (size_t n = 0; n < wanted.size(); ++n) {
             if (column.names[n].empty() || name != wanted[n]) continue;
             found.fields[found.count++] = static_cast<int>(field);

@@ -279,4 +279,25 @@ TEST(WswinColumns, ChannelReadingsAreFoundByName) {
     EXPECT_EQ(fields.at(25), F{36});
 }
 
+// The splitter keeps 299 fields: when the main part pushes the other parts past them, the
+// search for names stays within the header's fields (a search past them throws) and the
+// readings there read as empty.
+TEST(WswinColumns, TheSearchStaysWithinTheFieldsOfTheHeader) {
+    std::string header = "Time";
+    for (int k = 2; k <= 290; ++k) header += ",C" + std::to_string(k);
+    const int64_t mainWidth = 290;
+    header += ",CH1 Temperature(C),CH1 Dewpoint,CH1 HeatIndex,CH1 Humidity(%)";
+    for (int n = 2; n <= 8; ++n) header += ",a,b,c,d";
+    header += kSensor + kSensor1 + ",SoilMoisture CH1(%),WN34 CH1(C)";
+    std::map<int, std::vector<int>> fields;
+    ASSERT_NO_THROW(fields = candidatesFor(header, {mainWidth, 32, 31, 8, 2}));
+    using F = std::vector<int>;
+    EXPECT_EQ(fields.at(3), F{291});  // CH1 Temperature, within the 299
+    EXPECT_EQ(fields.at(19), F{294});
+    EXPECT_EQ(fields.at(8), F{kNoField});   // channel 6 from field 300 on
+    EXPECT_EQ(fields.at(29), F{kNoField});  // the special part, past the 299
+    EXPECT_EQ(fields.at(25), F{kNoField});
+    EXPECT_EQ(fields.at(13), F{kNoField});
+}
+
 }  // namespace
