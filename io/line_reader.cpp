@@ -32,7 +32,7 @@ size_t findLineEndsAhead(const char* base, size_t from, size_t to, size_t* ends)
         uint32_t mask = bytesEqualEither32(base + block, '\n', '\r');
         if (to - block < 32) mask &= (uint32_t{1} << (to - block)) - 1;
         while (mask != 0) {
-            const size_t at = block + static_cast<size_t>(__builtin_ctz(mask));
+            const size_t at = block + firstSetBit(mask);
             mask &= mask - 1;
             if (at == lineFeedOfCarriageReturn) continue;
             if (base[at] == '\r') {

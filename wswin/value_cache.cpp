@@ -1,18 +1,13 @@
 // The table of converted WSWin values.
 #include "wswin/value_cache.h"
 
-#include <bit>
 #include <cstring>
+
+#include "io/byte_blocks.h"
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "text words keep their first byte low");
 static_assert(WswinValueCache::kMaxText == 16, "a text is two words");
-
-// The first n bytes (n <= 8) of a word read from text.
-inline uint64_t firstBytes(uint64_t word, size_t n) {
-    return n >= 8 ? word : word & ((uint64_t{1} << (8 * n)) - 1);
-}
 
 // Mixes the text, its length and the unit so that the near-identical texts of one column
 // ("21.4", "21.5", ...) spread over the table.
@@ -36,8 +31,8 @@ char* writeRememberedConversion(WswinValueCache& cache, WswinUnit unit, std::str
         // A field beyond the end of a short line is a view without an address.
         if (length > 0) {
             std::memcpy(text, valueText.data(), sizeof text);  // readable past the text
-            text[0] = firstBytes(text[0], length);
-            text[1] = length > 8 ? firstBytes(text[1], length - 8) : 0;
+            text[0] = firstBytesOfWord(text[0], length);
+            text[1] = length > 8 ? firstBytesOfWord(text[1], length - 8) : 0;
         }
         entry = &(*cache.entries)[slotOf(unit, length, text)];
         if (entry->unit == unit && entry->textLength == length && entry->text[0] == text[0] &&
