@@ -33,12 +33,12 @@ struct CivilDate {
 struct GeneratorOptions {
     std::string outdir;
     uint64_t seed = 1;
-    long days = 7;
+    int64_t days = 7;
     CivilDate start{2024, 1, 1};
     bool imperial = false;
     int channels = 2;
-    long repeats = -1;  // -1: scaled with the number of days
-    long gaps = -1;
+    int64_t repeats = -1;  // -1: scaled with the number of days
+    int64_t gaps = -1;
 };
 
 // ---------------------------------------------------------------- calendar
@@ -53,12 +53,13 @@ int daysInMonth(int year, int month) {
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
-long daysFromCivil(CivilDate date) {
-    const long y = date.year - (date.month <= 2 ? 1 : 0);
-    const long era = y / 400;
-    const long yearOfEra = y - era * 400;
-    const long dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-    const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+int64_t daysFromCivil(CivilDate date) {
+    const int64_t y = date.year - (date.month <= 2 ? 1 : 0);
+    const int64_t era = y / 400;
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear =
+        (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
 }
 
@@ -104,8 +105,8 @@ double gaussian(Rng& rng) {
     return (uniform(rng) + uniform(rng) + uniform(rng) + uniform(rng) - 2.0) * 1.7320508075688772;
 }
 
-long uniformIndex(Rng& rng, long count) {
-    return static_cast<long>(nextRandom(rng) % static_cast<uint64_t>(count));
+int64_t uniformIndex(Rng& rng, int64_t count) {
+    return static_cast<int64_t>(nextRandom(rng) % static_cast<uint64_t>(count));
 }
 
 // ---------------------------------------------------------------- curves
@@ -209,10 +210,10 @@ struct Reading {
     double outdoorTemperature = 0, outdoorHumidity = 0, dewPoint = 0, feelsLike = 0;
     double wind = 0, gust = 0, windDirection = 0;
     double absPressure = 0, relPressure = 0, solar = 0, uvIndex = 0;
-    long hourlyRain = 0, eventRain = 0, dailyRain = 0, weeklyRain = 0, monthlyRain = 0,
-         yearlyRain = 0;  // in rain-gauge tips
+    int64_t hourlyRain = 0, eventRain = 0, dailyRain = 0, weeklyRain = 0, monthlyRain = 0,
+            yearlyRain = 0;  // in rain-gauge tips
     ChannelReading channels[kMaxChannels];
-    long thunderCount = 0;
+    int64_t thunderCount = 0;
     double thunderDistance = -1;  // negative: no strike yet today
     double wh45Temperature = 0, wh45Humidity = 0, co2 = 0, wh45Pm25 = 0, wh45Pm10 = 0;
     double soilMoisture[4] = {};
@@ -231,16 +232,16 @@ struct StationState {
     double windBase = 4.0, windDirection = 230.0, cloud = 0.5;
     bool raining = false, thunderstorm = false;
     double rainRate = 0, rainCarry = 0;
-    long dryStreak = 10000;
-    long recentTips[12] = {};
-    long rainTotals[6] = {};  // hourly sum, event, day, week, month, year
+    int64_t dryStreak = 10000;
+    int64_t recentTips[12] = {};
+    int64_t rainTotals[6] = {};  // hourly sum, event, day, week, month, year
     double indoorDrift = 0;
     double channelDrift[kMaxChannels] = {};
     double soilTemperature = 8, pondTemperature = 8, pipeTemperature = 12;
     double co2Base = 500, pm25Base = 8, outdoorPm25 = 9;
     double soilMoisture[4] = {30, 34, 26, 38};
     double leafWetness[2] = {0, 0};
-    long thunderCount = 0;
+    int64_t thunderCount = 0;
     double thunderDistance = -1;
     int lostSteps[kSourceCount] = {};
 };
@@ -259,8 +260,8 @@ StationState makeStationState(uint64_t seed, bool imperial) {
 struct StepTime {
     CivilDate date;
     int minuteOfDay = 0;
-    long dayNumber = 0;  // days since 1970-01-01
-    int dayOfYear = 0;   // 0 for 1 January
+    int64_t dayNumber = 0;  // days since 1970-01-01
+    int dayOfYear = 0;      // 0 for 1 January
 };
 
 // Resets the rain totals whose period begins at this step: day, week (from Sunday), month, year.
@@ -290,18 +291,18 @@ void stepRain(StationState& state, const StepTime& time, int step, double summer
         state.thunderstorm = false;
     }
 
-    long tips = 0;
+    int64_t tips = 0;
     if (state.raining) {
         state.rainRate = clampTo(state.rainRate * (0.85 + 0.3 * uniform(rng)), 0.2, 60.0);
         state.rainCarry += state.rainRate / 12.0;
-        tips = static_cast<long>(std::floor(state.rainCarry / state.tipMm));
+        tips = static_cast<int64_t>(std::floor(state.rainCarry / state.tipMm));
         state.rainCarry -= tips * state.tipMm;
         state.dryStreak = 0;
     } else {
         ++state.dryStreak;
     }
     resetRainPeriods(state, time);
-    long& slot = state.recentTips[step % 12];
+    int64_t& slot = state.recentTips[step % 12];
     state.rainTotals[0] += tips - slot;
     slot = tips;
     for (int i = 1; i < 6; ++i) state.rainTotals[i] += tips;
@@ -310,7 +311,7 @@ void stepRain(StationState& state, const StepTime& time, int step, double summer
 void stepThunder(StationState& state) {
     if (!state.thunderstorm) return;
     Rng& rng = state.sensorRng;
-    const long strikes = static_cast<long>(std::floor(uniform(rng) * uniform(rng) * 7.0));
+    const int64_t strikes = static_cast<int64_t>(std::floor(uniform(rng) * uniform(rng) * 7.0));
     if (strikes == 0) return;
     state.thunderCount += strikes;
     const double previous = state.thunderDistance < 0 ? 25.0 : state.thunderDistance;
@@ -500,16 +501,16 @@ void putUnsigned(LineCursor& line, uint64_t value) {
 }
 
 // Writes a whole number of hundredths or tenths with the decimal point put in place.
-void putScaled(LineCursor& line, long scaled, int decimals) {
+void putScaled(LineCursor& line, int64_t scaled, int decimals) {
     if (scaled < 0) {
         *line.at++ = '-';
         scaled = -scaled;
     }
-    const long unit = decimals == 2 ? 100 : (decimals == 1 ? 10 : 1);
+    const int64_t unit = decimals == 2 ? 100 : (decimals == 1 ? 10 : 1);
     putUnsigned(line, static_cast<uint64_t>(scaled / unit));
     if (decimals == 0) return;
     *line.at++ = '.';
-    long fraction = scaled % unit;
+    int64_t fraction = scaled % unit;
     if (decimals == 2) {
         *line.at++ = static_cast<char>('0' + fraction / 10);
         fraction %= 10;
@@ -521,7 +522,7 @@ void putScaled(LineCursor& line, long scaled, int decimals) {
 void putNumber(LineCursor& line, double value, int decimals) {
     const double scale = decimals == 2 ? 100.0 : (decimals == 1 ? 10.0 : 1.0);
     *line.at++ = ',';
-    putScaled(line, static_cast<long>(std::floor(value * scale + 0.5)), decimals);
+    putScaled(line, static_cast<int64_t>(std::floor(value * scale + 0.5)), decimals);
 }
 
 void putMissing(LineCursor& line) {
@@ -673,7 +674,7 @@ struct CardFile {
     std::string header;
     std::string path;
     FILE* file = nullptr;
-    long periodKey = -1;  // the month or year the open file holds
+    int64_t periodKey = -1;  // the month or year the open file holds
     std::unique_ptr<char[]> buffer;
     size_t used = 0;
 };
@@ -699,7 +700,7 @@ void closeCardFile(CardFile& card) {
 
 // Makes sure the file of this period is the open one, starting it with its header line, and
 // returns a cursor with room for a few lines.
-LineCursor lineCursorFor(CardFile& card, long periodKey, const std::string& path) {
+LineCursor lineCursorFor(CardFile& card, int64_t periodKey, const std::string& path) {
     if (card.periodKey != periodKey) {
         closeCardFile(card);
         card.path = path;
@@ -750,7 +751,7 @@ void putMainValues(LineCursor& line, const Units& units, const Reading& r) {
     putReading(line, outdoor, r.gust, 1);
     if (outdoor) {
         // Rounding 359.6 up must give 0, not 360.
-        const long degrees = static_cast<long>(std::floor(r.windDirection + 0.5)) % 360;
+        const int64_t degrees = static_cast<int64_t>(std::floor(r.windDirection + 0.5)) % 360;
         *line.at++ = ',';
         putUnsigned(line, static_cast<uint64_t>(degrees));
     } else {
@@ -763,7 +764,7 @@ void putMainValues(LineCursor& line, const Units& units, const Reading& r) {
     putReading(line, outdoor, r.solar, 2);
     putReading(line, outdoor, r.uvIndex, 0);
     const int rainDecimals = units.imperial ? 2 : 1;
-    for (long tips :
+    for (int64_t tips :
          {r.hourlyRain, r.eventRain, r.dailyRain, r.weeklyRain, r.monthlyRain, r.yearlyRain}) {
         *line.at++ = ',';
         putScaled(line, tips, rainDecimals);
@@ -815,9 +816,9 @@ struct Disturbances {
     std::vector<uint16_t> gapAt;
 };
 
-bool nearMark(const std::vector<uint16_t>& marks, long step, uint16_t bit) {
-    for (long s = step - 1; s <= step + 1; ++s) {
-        if (s >= 0 && s < static_cast<long>(marks.size()) && (marks[s] & bit) != 0) return true;
+bool nearMark(const std::vector<uint16_t>& marks, int64_t step, uint16_t bit) {
+    for (int64_t s = step - 1; s <= step + 1; ++s) {
+        if (s >= 0 && s < static_cast<int64_t>(marks.size()) && (marks[s] & bit) != 0) return true;
     }
     return false;
 }
@@ -825,21 +826,22 @@ bool nearMark(const std::vector<uint16_t>& marks, long step, uint16_t bit) {
 // Spreads the repeats round-robin over all kinds (main first) and the gaps over the side kinds.
 // A repeat at step s writes an extra line with the time of step s-1 just before the line of
 // step s; no gap lies next to a repeat of the same kind, so the line before is always there.
-Disturbances planDisturbances(uint64_t seed, long steps, int kindCount, long repeats, long gaps) {
+Disturbances planDisturbances(uint64_t seed, int64_t steps, int kindCount, int64_t repeats,
+                              int64_t gaps) {
     Rng rng = makeStream(seed, 5);
     Disturbances plan{std::vector<uint16_t>(steps, 0), std::vector<uint16_t>(steps, 0)};
-    for (long i = 0; i < repeats; ++i) {
+    for (int64_t i = 0; i < repeats; ++i) {
         const uint16_t bit = static_cast<uint16_t>(1u << (i % kindCount));
-        long step;
+        int64_t step;
         do {
             step = 1 + uniformIndex(rng, steps - 1);
         } while (nearMark(plan.repeatAt, step, bit));
         plan.repeatAt[step] |= bit;
     }
     const int sideKinds = kindCount - 1;
-    for (long i = 0; i < gaps; ++i) {
+    for (int64_t i = 0; i < gaps; ++i) {
         const uint16_t bit = static_cast<uint16_t>(1u << (1 + i % sideKinds));
-        long step;
+        int64_t step;
         do {
             step = uniformIndex(rng, steps);
         } while ((plan.gapAt[step] & bit) != 0 || nearMark(plan.repeatAt, step, bit));
@@ -856,7 +858,7 @@ std::string twoDigits(int value) {
 
 void writeCard(const GeneratorOptions& options) {
     const Units units{options.imperial};
-    const long steps = options.days * kStepsPerDay;
+    const int64_t steps = options.days * kStepsPerDay;
     // Kinds: 0 main, 1..channels, then Sensor and Sensor1.
     const int kindCount = options.channels + 3;
     const int sensorKind = options.channels + 1;
@@ -883,9 +885,9 @@ void writeCard(const GeneratorOptions& options) {
     Reading reading;
     std::string monthName, yearName;
 
-    for (long step = 0; step < steps; ++step) {
+    for (int64_t step = 0; step < steps; ++step) {
         simulateStep(state, time, static_cast<int>(step), reading);
-        const long monthKey = time.date.year * 100L + time.date.month;
+        const int64_t monthKey = time.date.year * 100L + time.date.month;
         if (time.minuteOfDay == 0 || step == 0) {
             yearName = std::to_string(time.date.year);
             monthName = yearName + twoDigits(time.date.month);
@@ -896,7 +898,7 @@ void writeCard(const GeneratorOptions& options) {
             if ((plan.gapAt[step] & bit) != 0) continue;
             CardFile& card = cards[kind];
             const bool yearly = kind >= 1 && kind <= options.channels;
-            const long key = yearly ? time.date.year : monthKey;
+            const int64_t key = yearly ? time.date.year : monthKey;
             std::string path;
             if (card.periodKey != key) {
                 if (kind == 0) {
@@ -948,9 +950,9 @@ void writeCard(const GeneratorOptions& options) {
     std::exit(1);
 }
 
-bool parseWhole(std::string_view text, long low, long high, long& value) {
+bool parseWhole(std::string_view text, int64_t low, int64_t high, int64_t& value) {
     if (text.empty() || text.size() > 18) return false;
-    long result = 0;
+    int64_t result = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         result = result * 10 + (c - '0');
@@ -961,7 +963,7 @@ bool parseWhole(std::string_view text, long low, long high, long& value) {
 }
 
 bool parseDate(std::string_view text, CivilDate& date) {
-    long year, month, day;
+    int64_t year, month, day;
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     if (!parseWhole(text.substr(0, 4), 2000, 2999, year) ||
         !parseWhole(text.substr(5, 2), 1, 12, month) ||
@@ -985,10 +987,10 @@ GeneratorOptions parseOptions(int argc, char** argv) {
         }
         if (i + 1 >= argc) usageExit();
         const std::string_view value = argv[++i];
-        long number = 0;
+        int64_t number = 0;
         bool ok = true;
         if (flag == "--seed") {
-            ok = parseWhole(value, 0, 999999999999999999L, number);
+            ok = parseWhole(value, 0, 999999999999999999, number);
             options.seed = static_cast<uint64_t>(number);
         } else if (flag == "--days") {
             ok = parseWhole(value, 1, 36500, options.days);
@@ -1009,8 +1011,8 @@ GeneratorOptions parseOptions(int argc, char** argv) {
 
     // File names must begin with "2": the last day has to fall before the year 3000.
     if (daysFromCivil(options.start) + options.days > daysFromCivil({3000, 1, 1})) usageExit();
-    const long steps = options.days * kStepsPerDay;
-    const long scaled = 4 + options.days / 30;
+    const int64_t steps = options.days * kStepsPerDay;
+    const int64_t scaled = 4 + options.days / 30;
     if (options.repeats < 0) options.repeats = scaled;
     if (options.gaps < 0) options.gaps = scaled;
     // Leave most lines undisturbed, so that placing them never runs out of room.

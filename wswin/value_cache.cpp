@@ -13,7 +13,8 @@ static_assert(WswinValueCache::kMaxText == 16, "a text is two words");
 // ("21.4", "21.5", ...) spread over the table.
 inline size_t slotOf(WswinUnit unit, size_t length, const uint64_t text[2]) {
     uint64_t hash =
-        (text[0] ^ (static_cast<uint64_t>(unit) << 56 | length << 48)) * 0x9E3779B97F4A7C15u ^
+        (text[0] ^ (static_cast<uint64_t>(unit) << 56 | static_cast<uint64_t>(length) << 48)) *
+            0x9E3779B97F4A7C15u ^
         text[1] * 0xC2B2AE3D27D4EB4Fu;
     hash ^= hash >> 29;
     hash *= 0xBF58476D1CE4E5B9u;
