@@ -197,7 +197,31 @@ ExtendedFloat operator/(const ExtendedFloat& a, const ExtendedFloat& b) {
     return rounded(quotient, exponent, negative, roundBit, remainder != 0);
 }
 
+namespace {
+
+// A whole number below 2^64 as an ExtendedFloat, exactly.
+ExtendedFloat extendedFromWhole(uint64_t whole) {
+    if (whole == 0) return ExtendedFloat();
+    const int shift = std::countl_zero(whole);
+    return ExtendedFloat(whole << shift, -shift, false);
+}
+
+}  // namespace
+
 ExtendedFloat extendedFromDecimal(std::string_view digits, int exponent) {
+    // Most readings have few digits and a small exponent: the digits and 5^|exponent| are
+    // then exact values below 2^64, and one correctly rounded product or quotient of the
+    // two, moved by 2^exponent, is the reading. 5^27 is the last power below 2^64.
+    if (digits.size() <= 19 && exponent >= -27 && exponent <= 27) {
+        uint64_t whole = 0;
+        for (char c : digits) whole = whole * 10 + static_cast<uint64_t>(c - '0');
+        uint64_t power = 1;
+        for (int i = exponent < 0 ? -exponent : exponent; i > 0; --i) power *= 5;
+        ExtendedFloat value = exponent < 0 ? extendedFromWhole(whole) / extendedFromWhole(power)
+                                           : extendedFromWhole(whole) * extendedFromWhole(power);
+        value.exponent += exponent;
+        return value;
+    }
     // value = numerator / denominator * 2^exponent, where 10^exponent gives its power of
     // five to one side and its power of two to the exponent.
     BigNumber numerator;
