@@ -1,7 +1,8 @@
 // ExtendedFloat against the x87 80-bit long double, bit for bit: products, quotients, the
 // rounding to a double, decimal reading and digit writing. Built only on x86-64, where
-// long double is that type. Size: about 19 million operand sets in all, some 15 seconds
-// of CPU in a release build (the largest share in glibc's strtold and printf).
+// long double is that type. Size: about 12 million operand sets and 20 million compared
+// results in all, 14 to 25 seconds of CPU in a release build on this project's machines (the
+// largest share in glibc's strtold and printf), spread over eight tests.
 #include <gtest/gtest.h>
 
 #include <bit>
