@@ -1,6 +1,17 @@
 # Thin front end over CMake: `make run` builds the program alone and runs it, `make test`
 # builds everything and runs every test.
+# ARCH picks the machine to build for: the host's by default, or arm64 or armhf (Raspberry
+# Pi OS, 64- and 32-bit), built with Debian's cross compilers in build-$(ARCH) and run
+# under qemu-user: `make test ARCH=arm64` or `make test-arm64`, `make package ARCH=armhf`.
+HOST_ARCH := $(shell dpkg --print-architecture 2>/dev/null || echo amd64)
+ARCH ?= $(HOST_ARCH)
+ifeq ($(ARCH),$(HOST_ARCH))
 BUILD_DIR ?= build
+CROSS_FLAGS :=
+else
+BUILD_DIR ?= build-$(ARCH)
+CROSS_FLAGS := -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(ARCH).cmake
+endif
 BUILD_TYPE ?= Release
 WERROR ?= OFF
 ARGS ?= examples/sdcard out/ -wswin -csv
@@ -8,13 +19,14 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all configure build run test clean configure-sanitize test-sanitize fuzz fuzz-smoke \
-	configure-portable test-portable
+	configure-portable test-portable test-arm64 test-armhf
 
 all: build
 
 # Configuring again is cheap and picks up a changed WERROR or BUILD_TYPE.
 configure:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSTRATALOOM_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSTRATALOOM_WERROR=$(WERROR) \
+		$(CROSS_FLAGS) >/dev/null
 
 # Every target: the program, the tools, the compressed docs and, with GoogleTest, the tests.
 build: configure
@@ -63,10 +75,20 @@ test-portable: configure-portable
 	@cmake --build $(PORTABLE_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(PORTABLE_BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The program and every test built for arm64 or armhf, the whole suite (end-to-end tests
+# included) run under qemu-user. Needs g++-aarch64-linux-gnu or g++-arm-linux-gnueabihf,
+# qemu-user and libgtest-dev (whose sources the cross build compiles).
+test-arm64:
+	@$(MAKE) test ARCH=arm64
+
+test-armhf:
+	@$(MAKE) test ARCH=armhf
+
 # ---- Install and Debian package --------------------------------------------------------
 # `make install` puts the program, its man page, its bash completion, the copyright file
 # and the changelog under PREFIX (staged under DESTDIR when given) through CMake's install
-# rules. `make package` writes $(BUILD_DIR)/strataloom_<version>_<arch>.deb through CPack.
+# rules. `make package` writes $(BUILD_DIR)/strataloom_<version>_<arch>.deb through CPack;
+# `make package ARCH=arm64` (or armhf) writes build-arm64/strataloom_<version>_arm64.deb.
 # Both build only what they install.
 PREFIX ?= /usr/local
 DESTDIR ?=

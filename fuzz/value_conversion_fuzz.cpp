@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "text/ascii.h"
+#include "text/extended_float.h"
 #include "text/number_reader.h"
 #include "text/number_writer.h"
 #include "wswin/value_cache.h"
@@ -205,13 +206,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         FUZZ_REQUIRE(written == "--", written);
     }
-    const long double product = static_cast<long double>(x) * factor;
-    written.clear();
-    appendNumber(product, decimals, written);
-    if (std::isfinite(product)) {
-        checkWrittenNear(written, product, decimals, '.');
-    } else {
-        FUZZ_REQUIRE(written == "--", written);
+    // Every product of two finite doubles is written, from its extended value.
+    if (std::isfinite(x) && std::isfinite(factor)) {
+        const ExtendedFloat product = ExtendedFloat(x) * factor;
+        written.clear();
+        appendNumber(product, decimals, written);
+        const long double magnitude =
+            std::ldexp(static_cast<long double>(product.significand), product.exponent);
+        checkWrittenNear(written, product.negative ? -magnitude : magnitude, decimals, '.');
     }
 
     // The reader gives back a double from 17 significant digits exactly.

@@ -1,8 +1,12 @@
-// Sixteen-byte blocks for the scans on the per-line path: SSE2 vector code where the machine
-// has it, plain byte loops in the portable build (-DSTRATALOOM_PORTABLE=ON). Both are built
-// and tested (`make test` and `make test-portable`); no other file holds vector code.
+// The platform facts, in one place: byte order, bit scans and sixteen-byte block scans. Each
+// has one guarantee, stated where it is defined; every other file is plain C++20 that builds
+// the same on x86-64, arm64 and armhf. The block scans are SSE2 vector code where the
+// machine has it (x86-64) and plain byte loops elsewhere and in the portable build
+// (-DSTRATALOOM_PORTABLE=ON). Both are built and tested (`make test`, `make test-portable`,
+// `make test-arm64`, `make test-armhf`); no other file holds vector code.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +16,22 @@
 #define STRATALOOM_VECTOR_BLOCKS 1
 #include <emmintrin.h>
 #endif
+
+// Byte order. The guarantee: the machine is little-endian, so the bytes of a text copied
+// into a word keep its first byte lowest. x86-64, arm64 and armhf all are; a build for any
+// other machine stops here.
+static_assert(std::endian::native == std::endian::little, "text words keep their first byte low");
+
+// The first n bytes (n <= 8) of a word copied from a text; the bytes after them are zero.
+inline uint64_t firstBytesOfWord(uint64_t word, size_t n) {
+    return n >= 8 ? word : word & ((uint64_t{1} << (8 * n)) - 1);
+}
+
+// Bit scans. The guarantee: for a non-zero mask, the index of its lowest set bit, which is
+// the first byte that a block compare below found.
+inline size_t firstSetBit(uint32_t mask) {
+    return static_cast<size_t>(std::countr_zero(mask));
+}
 
 // A scan over whole buffers may be built twice, the second time for machines with AVX2,
 // and the program picks the one its machine runs when it starts. The same block code then
@@ -23,8 +43,8 @@
 #define STRATALOOM_SCAN_FOR_EACH_MACHINE
 #endif
 
-// The one guarantee the block scans rest on: every text handed to a block operation stays
-// readable for kReadablePast bytes after its last byte, and every area that a block
+// Block scans. The one guarantee they rest on: every text handed to a block operation
+// stays readable for kReadablePast bytes after its last byte, and every area that a block
 // operation writes has kReadablePast bytes of room after the bytes it keeps. What those
 // bytes hold does not matter. The line reader, the field table and the writers' line room
 // give it; the block operations below never read or write further.

@@ -40,7 +40,7 @@ STRATALOOM_SCAN_FOR_EACH_MACHINE size_t findLineEndsAhead(const char* base, size
         uint32_t mask = bytesEqualEither32(base + block, '\n', '\r');
         if (to - block < 32) mask &= (uint32_t{1} << (to - block)) - 1;
         while (mask != 0) {
-            const size_t at = block + static_cast<size_t>(__builtin_ctz(mask));
+            const size_t at = block + firstSetBit(mask);
             mask &= mask - 1;
             if (at == lineFeedOfCarriageReturn) continue;
             if (base[at] == '\r') {
@@ -76,7 +76,7 @@ STRATALOOM_SCAN_FOR_EACH_MACHINE size_t findLineEndsCountingCommas(const char* b
         const MatchPair commasHere{matchesOf(low, ','), matchesOf(high, ',')};
         pairs = eitherOf(pairs, eitherOf(evenPairsOf(low, '-', '.'), evenPairsOf(high, '-', '.')));
         while (mask != 0) {
-            const size_t bit = static_cast<size_t>(__builtin_ctz(mask));
+            const size_t bit = firstSetBit(mask);
             const size_t at = block + bit;
             mask &= mask - 1;
             if (at == lineFeedOfCarriageReturn) continue;

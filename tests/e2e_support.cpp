@@ -44,6 +44,27 @@ void drainPipes(int outFd, int errFd, std::string& out, std::string& err) {
     }
 }
 
+// The words of the command that runs a program of this build: for a cross build the
+// emulator and its arguments (such as "qemu-aarch64 -L /usr/aarch64-linux-gnu"), for a
+// native build none.
+std::vector<std::string> emulatorWords() {
+    std::vector<std::string> words;
+    const std::string command = STRATALOOM_EMULATOR;
+    size_t at = 0;
+    while (at < command.size()) {
+        const size_t end = std::min(command.find(' ', at), command.size());
+        if (end > at) words.push_back(command.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+// The program and the tool that this build made run through the emulator of a cross
+// build; programs of the machine itself, such as bash, run as they are.
+bool builtHere(const std::string& executable) {
+    return executable == STRATALOOM_BINARY || executable == STRATALOOM_MAKE_SDCARD;
+}
+
 // The forked child's last step: enters workingDir and becomes executable. The exit codes
 // on failure are those a shell uses, 126 for a folder it cannot enter and 127 for a
 // program it cannot start.
@@ -51,12 +72,14 @@ void drainPipes(int outFd, int errFd, std::string& out, std::string& err) {
                               const std::vector<std::string>& arguments,
                               const std::string& workingDir) {
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
+    std::vector<std::string> words =
+        builtHere(executable) ? emulatorWords() : std::vector<std::string>();
+    words.push_back(executable);
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    ::execv(executable.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
 }
 

@@ -33,13 +33,16 @@ cmp -s "$docs/copyright" "$source/packaging/copyright" ||
 cmp -s "$completion" "$source/completion/strataloom" ||
     fail "$completion is missing or differs from completion/strataloom"
 
-printed=$("$program" --version)
+# A cross build's program runs through its emulator (STRATALOOM_EMULATOR, split into words).
+run=(${STRATALOOM_EMULATOR:-} "$program")
+
+printed=$("${run[@]}" --version)
 [ "$printed" = "strataloom $version" ] || fail "--version printed '$printed', not 'strataloom $version'"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-(cd "$work" && "$program" "$source/examples/sdcard" out/merged.csv -wswin >console.txt) || status=$?
+(cd "$work" && "${run[@]}" "$source/examples/sdcard" out/merged.csv -wswin >console.txt) || status=$?
 [ "$status" -eq 0 ] || fail "the installed program ended with $status: $(cat "$work/console.txt")"
 
 # Every line of default.csv gives one line of the merged file.

@@ -10,12 +10,15 @@ make_sdcard=$2
 command -v soffice >/dev/null || { echo "soffice is not installed"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
 
+# A cross build's programs run through its emulator (STRATALOOM_EMULATOR, split into words).
+emulator=(${STRATALOOM_EMULATOR:-})
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$make_sdcard" card --gateway --days 2 --start 2024-05-30 --channels 3 --letter-change 2024-05-31 >/dev/null
-"$strataloom" card out/m.csv -csv >/dev/null
-"$strataloom" card out/e.csv -csv -empty >/dev/null
+"${emulator[@]}" "$make_sdcard" card --gateway --days 2 --start 2024-05-30 --channels 3 --letter-change 2024-05-31 >/dev/null
+"${emulator[@]}" "$strataloom" card out/m.csv -csv >/dev/null
+"${emulator[@]}" "$strataloom" card out/e.csv -csv -empty >/dev/null
 
 for name in m e; do
     # 59 is ";", 34 the quote, 76 UTF-8, 1 the first line, 1031 German (Germany).

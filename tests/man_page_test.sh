@@ -25,7 +25,9 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES '"EXIT STATUS"' EXAMPLES 
 done
 
 # The switches of the usage text, such as "[-wswin]         = ...".
-switches=$("$program" --help | sed -n 's/^\[-\([a-z]*\)\] *=.*/\1/p')
+# A cross build's program runs through its emulator (STRATALOOM_EMULATOR, split into words).
+run=(${STRATALOOM_EMULATOR:-} "$program")
+switches=$("${run[@]}" --help | sed -n 's/^\[-\([a-z]*\)\] *=.*/\1/p')
 [ "$(echo "$switches" | wc -l)" -eq 6 ] || fail "the usage text lists these switches: $switches"
 # The tag lines of the OPTIONS entries, such as ".B \-wswin" or ".BR \-h ", " \-\-help".
 tags=$(sed -n '/^\.SH OPTIONS/,/^\.SH/{/^\.TP/{n;p}}' "$page")
@@ -38,6 +40,6 @@ done
 exitCodes=$(sed -n '/^\.SH "EXIT STATUS"/,/^\.SH/{/^\.TP/{n;s/^\.B //p}}' "$page" | tr '\n' ' ')
 [ "$exitCodes" = "0 1 2 5 217 " ] || fail "EXIT STATUS lists: $exitCodes"
 
-version=$("$program" --version)
+version=$("${run[@]}" --version)
 grep -q "^\.TH STRATALOOM 1 [0-9-]* \"$version\" " "$page" || fail "the title line does not name $version"
 echo "man page: no groff warnings, all sections, six switches, five exit codes, $version"

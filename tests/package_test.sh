@@ -23,7 +23,8 @@ trap 'rm -rf "$work"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
     fail "cpack failed: $(cat "$work/cpack.log")"
 
-architecture=$(dpkg --print-architecture)
+# A cross build packages for its own machine.
+architecture=${STRATALOOM_DEB_ARCHITECTURE:-$(dpkg --print-architecture)}
 deb="$work/package/strataloom_${version}_$architecture.deb"
 [ -f "$deb" ] || fail "no $(basename "$deb") was written: $(ls "$work/package")"
 

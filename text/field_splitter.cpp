@@ -26,14 +26,14 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
         if (size - scan < kBlockBytes) mask &= (1u << (size - scan)) - 1;  // not the padding
         if (separators + kBlockBytes <= static_cast<size_t>(kMaxFields)) {
             while (mask != 0) {
-                places[++separators] = scan + static_cast<size_t>(__builtin_ctz(mask));
+                places[++separators] = scan + firstSetBit(mask);
                 mask &= mask - 1;
             }
             continue;
         }
         while (mask != 0) {
             if (separators < static_cast<size_t>(kMaxFields)) {
-                places[separators + 1] = scan + static_cast<size_t>(__builtin_ctz(mask));
+                places[separators + 1] = scan + firstSetBit(mask);
             }
             ++separators;
             mask &= mask - 1;

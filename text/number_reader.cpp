@@ -1,16 +1,11 @@
-// The number reader: the syntax check, then strtold on the significant digits.
+// The number reader: the syntax check, then the exact rounding of the significant digits.
 #include "text/number_reader.h"
 
-#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <string>
 
 #include "text/ascii.h"
-
-// The reading is defined through the x87 80-bit extended type with its 64-bit significand.
-static_assert(std::numeric_limits<long double>::digits == 64);
+#include "text/extended_float.h"
 
 namespace {
 
@@ -18,10 +13,11 @@ namespace {
 // or underflows (at most a few hundred digits stand beside it), so it is held saturated.
 constexpr int64_t kExponentCap = 1000000;
 
-// Beyond these the 80-bit reading is infinite or zero whatever the digits: the largest
-// 80-bit value is below 10^4933, and half the smallest one is above 10^-4952.
-constexpr int64_t kOverflowExponent = 4933;
-constexpr int64_t kUnderflowExponent = -4952;
+// From 10^309 on the reading is beyond the largest double, and below 10^-325 it is below
+// half the smallest double (2^-1075) whatever the digits, so the extended value is not
+// needed: both roundings meet the same infinity or zero.
+constexpr int64_t kOverflowExponent = 309;
+constexpr int64_t kUnderflowExponent = -325;
 
 bool isWord(std::string_view rest, std::string_view lowerWord) {
     if (rest.size() != lowerWord.size()) return false;
@@ -37,40 +33,39 @@ struct MantissaDigits {
     std::string_view fraction;
 };
 
-// Rounds the significant digits (the first significantCount digits of the mantissa from its
-// first non-zero one) times 10^exponent to the nearest 80-bit value. glibc's strtold is
-// correctly rounded; the program never calls setlocale, so strtold reads in the C locale
-// (the text handed to it holds no point anyway).
-long double readExactly(const MantissaDigits& mantissa, int64_t significantCount,
-                        int64_t exponent) {
+// The significant digits (the first significantCount digits of the mantissa from its first
+// non-zero one) times 10^exponent, rounded to the nearest extended value and then to a
+// double. Digits past the exact count are cut as extendedFromDecimal allows. Rounding
+// twice is required, not a loss of care: it gives the readings, and so the WSWin figures,
+// that stored files already hold, which a direct rounding differs from in rare last bits.
+double readExactly(const MantissaDigits& mantissa, int64_t significantCount, int64_t exponent) {
     if (exponent + significantCount - 1 >= kOverflowExponent) {
-        return std::numeric_limits<long double>::infinity();
+        return std::numeric_limits<double>::infinity();
     }
-    if (exponent + significantCount <= kUnderflowExponent) return 0.0L;
-    // The digits, "e", an exponent of at most 7 digits and a sign, and the NUL. Value texts
-    // are at most 255 bytes; only a longer one needs the heap.
-    char small[320];
-    std::string large;
-    char* text = small;
-    const size_t needed = static_cast<size_t>(significantCount) + 12;
-    if (needed > sizeof small) {
-        large.resize(needed);
-        text = large.data();
-    }
-    char* end = text;
+    if (exponent + significantCount <= kUnderflowExponent) return 0.0;
+    char digits[kExactDecimalDigits + 1];
+    int count = 0;
+    bool nonZeroCut = false;
     int64_t left = significantCount;
     for (std::string_view run : {mantissa.integer, mantissa.fraction}) {
         for (char c : run) {
             if (left == 0) break;
-            if (end == text && c == '0') continue;  // a leading zero
-            *end++ = c;
+            if (count == 0 && c == '0') continue;  // a leading zero
             --left;
+            if (count < kExactDecimalDigits) {
+                digits[count++] = c;
+            } else {
+                nonZeroCut |= c != '0';
+            }
         }
     }
-    *end++ = 'e';
-    end = std::to_chars(end, text + needed - 1, exponent).ptr;
-    *end = '\0';
-    return std::strtold(text, nullptr);
+    int64_t digitsExponent = exponent + (significantCount - count);
+    if (nonZeroCut) {
+        digits[count++] = '1';
+        --digitsExponent;
+    }
+    return static_cast<double>(
+        extendedFromDecimal(std::string_view(digits, count), static_cast<int>(digitsExponent)));
 }
 
 }  // namespace
@@ -141,15 +136,15 @@ bool readNumber(std::string_view text, double& value) {
         }
     }
 
-    // Readings reach the reader only on a miss of the value cache, so a faster path for
-    // short texts did not pay (PERFORMANCE.md): strtold rounds every text.
-    long double reading = 0.0L;
+    // Every text is rounded exactly; readings reach the reader only on a miss of the value
+    // cache, and short texts take the quick way inside extendedFromDecimal.
+    double reading = 0.0;
     if (significantCount > 0) {
         const int64_t decimalExponent =
             exponent - static_cast<int64_t>(mantissa.fraction.size()) + trailingZeros;
         reading = readExactly(mantissa, significantCount, decimalExponent);
     }
     if (negative) reading = -reading;
-    value = static_cast<double>(reading);
+    value = reading;
     return true;
 }

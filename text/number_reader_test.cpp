@@ -1,4 +1,4 @@
-// Tests of the number reader: its syntax, its 80-bit rounding and its fast path.
+// Tests of the number reader: its syntax and its rounding through extended precision.
 #include "text/number_reader.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,6 @@
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// The reading by definition: glibc's correctly rounded strtold, then rounded to a double.
-double throughExtended(const std::string& text) {
-    return static_cast<double>(std::strtold(text.c_str(), nullptr));
-}
 
 TEST(NumberReader, Syntax) {
     struct Case {
@@ -116,46 +111,24 @@ TEST(NumberReader, RangeLimitsOfTheText) {
         {"1e-400", 0},
         {"4.9e-324", 0x1p-1074},
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
-        {"1" + std::string(254, '0'), throughExtended("1e254")},
+        // Here the extended reading rounds to the same double as a direct one.
+        {"1" + std::string(254, '0'), std::strtod("1e254", nullptr)},
         {"0." + std::string(250, '0') + "1e251", 1},
-        {"0." + std::string(252, '0') + "1", throughExtended("1e-253")},
+        {"0." + std::string(252, '0') + "1", std::strtod("1e-253", nullptr)},
         {std::string(100, '9') + "e-100", 1},
-        {std::string(30, '1') + "." + std::string(30, '2'),
-         throughExtended(std::string(30, '1') + "." + std::string(30, '2'))},
+        {std::string(30, '1') + "." + std::string(30, '2'), 0x1.6704f4fab27ecp+96},
+        // 1 + 2^-53 + 2^-64 is the midpoint of two extended values; its even neighbour
+        // 1 + 2^-53 then rounds to the even double 1. Far past the 900 digits read exactly, a
+        // non-zero digit still lifts it to the upper neighbour, which rounds up to 1 + 2^-52.
+        {"1.0000000000000001110765125711399292640635394491255283355712890625", 1},
+        {"1.0000000000000001110765125711399292640635394491255283355712890625" +
+             std::string(900, '0') + "1",
+         0x1.0000000000001p+0},
     };
     for (const Case& c : cases) {
         double value = 12345;
         EXPECT_TRUE(readNumber(c.text, value)) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
-    }
-}
-
-// Random decimal texts, mostly short (at most 19 significant digits and a
-// decimal exponent within 27), some longer: every reading equals strtold-then-double.
-TEST(NumberReader, AgreesWithCorrectlyRoundedExtended) {
-    std::mt19937_64 random(20240315);
-    auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    for (int round = 0; round < 300000; ++round) {
-        std::string text;
-        if (pick(0, 3) == 0) text += pick(0, 1) ? "-" : "+";
-        const int digitCount = pick(0, 9) == 0 ? pick(20, 40) : pick(1, 19);
-        const int point = pick(0, digitCount + 1);  // digitCount + 1: no point
-        for (int i = 0; i < digitCount; ++i) {
-            if (i == point) text += '.';
-            text += static_cast<char>('0' + pick(0, 9));
-        }
-        if (point == digitCount) text += '.';
-        if (pick(0, 1)) {
-            text += pick(0, 1) ? 'e' : 'E';
-            const int exponent = pick(0, 9) == 0 ? pick(-400, 400) : pick(-30, 30);
-            text += std::to_string(exponent);
-        }
-        double value = 0;
-        ASSERT_TRUE(readNumber(text, value)) << text;
-        const double expected = throughExtended(text);
-        ASSERT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << text;
     }
 }
 

@@ -3,51 +3,58 @@
 #include "text/number_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
-
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "the writer reads the x87 80-bit layout");
 
 namespace {
 
 constexpr int kDoubleDigits = 17;
 constexpr int kExtendedDigits = 21;
 
-// |x| = significand * 2^-shift, with a non-zero significand.
-struct BinaryValue {
-    uint64_t significand = 0;
-    int shift = 0;
+// The binary exponents the expansion can take: significand * 2^exponent with exponent in
+// [-kExponentLimit, kExponentLimit], which holds every product and quotient of two doubles.
+constexpr int kExponentLimit = 2300;
+
+// A non-negative integer in base 10^9, lowest limb first: the exact expansion of a 64-bit
+// significand times 2^exponent, or times 5^-exponent for a negative exponent (the decimal
+// point then sits -exponent digits from the end). The largest is 2^64 * 5^2300, 1627 digits.
+struct DecimalExpansion {
+    static constexpr uint32_t kBase = 1000000000;
+    static constexpr int kLimbs = 184;
+    uint32_t limbs[kLimbs] = {};
+    int size = 0;
+
+    // factor is at most 2^32: a limb below 10^9 times it, plus the carry, fits 64 bits.
+    void multiply(uint64_t factor) {
+        uint64_t carry = 0;
+        for (int i = 0; i < size; ++i) {
+            const uint64_t product = limbs[i] * factor + carry;
+            limbs[i] = static_cast<uint32_t>(product % kBase);
+            carry = product / kBase;
+        }
+        while (carry != 0) {
+            limbs[size++] = static_cast<uint32_t>(carry % kBase);
+            carry /= kBase;
+        }
+    }
 };
 
-// Returns false for an infinity or not-a-number; zero gives a zero significand.
-bool decompose(double x, BinaryValue& value) {
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-    if (biased == 0x7FF) return false;
-    value.significand = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
-    value.shift = biased == 0 ? 1074 : 1075 - biased;
-    return true;
-}
-
-bool decompose(long double x, BinaryValue& value) {
-    // Bytes 0-7: the significand with its explicit integer bit; bytes 8-9: sign and exponent.
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &x, sizeof bytes);
-    uint16_t signAndExponent;
-    std::memcpy(&value.significand, bytes, 8);
-    std::memcpy(&signAndExponent, bytes + 8, 2);
-    const int biased = signAndExponent & 0x7FFF;
-    if (biased == 0x7FFF) return false;
-    value.shift = biased == 0 ? 16445 : 16446 - biased;
-    return true;
+// Writes the decimal digits of n, the first not zero, and returns their end.
+char* writeDigits(const DecimalExpansion& n, char* out) {
+    char top[10];
+    int topCount = 0;
+    for (uint32_t v = n.limbs[n.size - 1]; v != 0; v /= 10) top[topCount++] = '0' + v % 10;
+    while (topCount > 0) *out++ = top[--topCount];
+    for (int i = n.size - 2; i >= 0; --i) {
+        uint32_t v = n.limbs[i];
+        for (int place = 8; place >= 0; --place) {
+            out[place] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        out += 9;
+    }
+    return out;
 }
 
 // Adds one unit in the last of the d.count digits, carrying as needed; the digits after
@@ -65,37 +72,37 @@ void addOneInLastDigit(SignificantDigits& d) {
     }
 }
 
-// The whole exact expansion, then rounded to `limit` digits half to even. std::to_chars
-// with a fixed precision of at least the count of fraction bits writes the exact
-// expansion: libstdc++ does this exactly for double (Ryu) and long double (glibc's
-// arbitrary-precision printf in the C locale). Readings reach it only on a miss of the
-// value cache, so a faster path for common magnitudes did not pay (PERFORMANCE.md).
-template <typename Float, size_t kBufferSize>
-SignificantDigits digitsByExpansion(Float magnitude, BinaryValue value, int limit) {
-    const int fractionBits = value.shift - std::countr_zero(value.significand);
-    char buffer[kBufferSize];
-    const char* end = std::to_chars(buffer, buffer + kBufferSize, magnitude,
-                                    std::chars_format::fixed, fractionBits > 0 ? fractionBits : 0)
-                          .ptr;
-    const char* point = std::find(static_cast<const char*>(buffer), end, '.');
-    // The expansion's significant digits, from its first to its last non-zero digit.
-    const char* first = buffer;
-    while (first < end && (*first == '0' || *first == '.')) ++first;
-    const char* last = end;
-    while (last > first && (last[-1] == '0' || last[-1] == '.')) --last;
+// The digits of significand * 2^exponent (significand not zero): the whole exact
+// expansion, then rounded to `limit` digits half to even. Readings reach it only on a miss
+// of the value cache, so a faster path for common magnitudes did not pay (PERFORMANCE.md).
+SignificantDigits digitsByExpansion(uint64_t significand, int exponent, int limit) {
+    const int zeros = std::countr_zero(significand);
+    significand >>= zeros;
+    exponent += zeros;
+
+    DecimalExpansion n;
+    for (; significand != 0; significand /= DecimalExpansion::kBase) {
+        n.limbs[n.size++] = static_cast<uint32_t>(significand % DecimalExpansion::kBase);
+    }
+    for (int left = exponent; left > 0; left -= 32) n.multiply(uint64_t{1} << std::min(left, 32));
+    for (int left = -exponent; left > 0; left -= 13) {
+        uint64_t power = 1;
+        for (int i = std::min(left, 13); i > 0; --i) power *= 5;
+        n.multiply(power);
+    }
+    char buffer[DecimalExpansion::kLimbs * 9];
+    const char* const first = buffer;
+    const char* last = writeDigits(n, buffer);
+    const int pointShift = exponent < 0 ? exponent : 0;  // n * 10^pointShift is the value
 
     SignificantDigits d;
-    d.exponent =
-        first < point ? static_cast<int>(point - first) - 1 : -static_cast<int>(first - point);
+    d.exponent = static_cast<int>(last - first) - 1 + pointShift;
+    while (last[-1] == '0') --last;  // the significant digits end at the last non-zero one
     const char* next = first;
-    auto nextDigit = [&] {
-        if (*next == '.') ++next;
-        return *next++;
-    };
-    while (next < last && d.count < limit) d.digits[d.count++] = nextDigit();
+    while (next < last && d.count < limit) d.digits[d.count++] = *next++;
     if (next == last) return d;  // an exact expansion of at most `limit` digits
 
-    const char dropped = nextDigit();
+    const char dropped = *next++;
     const bool beyondHalf = next < last;  // the last digit is not zero
     const bool up =
         dropped > '5' || (dropped == '5' && (beyondHalf || (d.digits[limit - 1] - '0') % 2 != 0));
@@ -105,7 +112,10 @@ SignificantDigits digitsByExpansion(Float magnitude, BinaryValue value, int limi
 }
 
 // Whether a first dropped digit 4 at index cut rounds up: at least three digits follow
-// it, the second-to-last digit is 8 or 9, and every digit between them is 9.
+// it, the second-to-last digit is 8 or 9, and every digit between them is 9. This looks
+// like a rounding fault but is required: a computed half such as (34.43 - 32) * 5 / 9 is
+// the double 1.3499999999999999, and WSWin files have always shown it as 1.4, the half it
+// stands for; the converted figures must stay the ones stored files already hold.
 bool fourRoundsUp(const SignificantDigits& d, int cut) {
     if (d.count - cut - 1 < 3) return false;
     const char secondToLast = d.digits[d.count - 2];
@@ -157,29 +167,24 @@ void appendText(bool negative, const SignificantDigits& cut, int decimals, std::
     for (int power = -1; power >= -decimals; --power) *p++ = digitAt(power);
 }
 
-template <typename Float>
-void appendFloat(Float x, int decimals, std::string& out) {
-    if (!std::isfinite(x)) {
-        out += "--";
-        return;
+// The digits of an extended value with `limit` digits; none for zero or for a value beyond
+// the exponents the expansion holds.
+SignificantDigits digitsOf(const ExtendedFloat& x, int limit) {
+    if (x.significand == 0 || x.exponent < -kExponentLimit || x.exponent > kExponentLimit) {
+        return SignificantDigits();
     }
-    appendSignificantDigits(std::signbit(x), significantDigits(x), decimals, out);
+    return digitsByExpansion(x.significand, x.exponent, limit);
 }
 
 }  // namespace
 
 SignificantDigits significantDigits(double x) {
-    SignificantDigits d;
-    BinaryValue value;
-    if (!decompose(x, value) || value.significand == 0) return d;
-    return digitsByExpansion<double, 1536>(std::fabs(x), value, kDoubleDigits);
+    if (!std::isfinite(x)) return SignificantDigits();
+    return digitsOf(ExtendedFloat(x), kDoubleDigits);
 }
 
-SignificantDigits significantDigits(long double x) {
-    SignificantDigits d;
-    BinaryValue value;
-    if (!decompose(x, value) || value.significand == 0) return d;
-    return digitsByExpansion<long double, 21504>(std::fabs(x), value, kExtendedDigits);
+SignificantDigits significantDigits(ExtendedFloat x) {
+    return digitsOf(x, kExtendedDigits);
 }
 
 void appendSignificantDigits(bool negative, SignificantDigits digits, int decimals,
@@ -189,9 +194,17 @@ void appendSignificantDigits(bool negative, SignificantDigits digits, int decima
 }
 
 void appendNumber(double x, int decimals, std::string& out) {
-    appendFloat(x, decimals, out);
+    if (!std::isfinite(x)) {
+        out += "--";
+        return;
+    }
+    appendSignificantDigits(std::signbit(x), significantDigits(x), decimals, out);
 }
 
-void appendNumber(long double x, int decimals, std::string& out) {
-    appendFloat(x, decimals, out);
+void appendNumber(ExtendedFloat x, int decimals, std::string& out) {
+    if (x.significand != 0 && (x.exponent < -kExponentLimit || x.exponent > kExponentLimit)) {
+        out += "--";
+        return;
+    }
+    appendSignificantDigits(x.negative, significantDigits(x), decimals, out);
 }

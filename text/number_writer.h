@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "text/extended_float.h"
+
 // Appends x with exactly `decimals` decimals (1 or 2): "-" for a negative x that does not
 // round to zero, the integer digits (ungrouped), ".", the decimals. The
 // digits come from the significant digits below, cut after the last decimal: a first
@@ -11,11 +13,13 @@
 // A non-finite x has no digits and is written as the empty marker "--".
 void appendNumber(double x, int decimals, std::string& out);
 
-// The same for an 80-bit value, cut from 21 significant digits instead of 17.
-void appendNumber(long double x, int decimals, std::string& out);
+// The same for an extended value, cut from 21 significant digits instead of 17. Every
+// product and quotient of two doubles can be written; a value beyond 2^2300 or below
+// 2^-2300 has no digits here and is written as the empty marker "--".
+void appendNumber(ExtendedFloat x, int decimals, std::string& out);
 
 // The significant decimal digits of |x| that the writer cuts: the exact expansion rounded
-// half to even to at most 17 (double) or 21 (long double) digits. An exact expansion that
+// half to even to at most 17 (double) or 21 (extended) digits. An exact expansion that
 // is shorter is used whole; when the rounding carries, the digits after the carried-into
 // digit are dropped; zeros of a rounding down are kept. Zero has no digits.
 struct SignificantDigits {
@@ -25,7 +29,7 @@ struct SignificantDigits {
 };
 
 SignificantDigits significantDigits(double x);
-SignificantDigits significantDigits(long double x);
+SignificantDigits significantDigits(ExtendedFloat x);
 
 // The second half of appendNumber: cuts the given digits after `decimals` decimals and
 // appends the text, with "-" when negative and not rounded to zero.

@@ -14,6 +14,8 @@
 
 namespace {
 
+const ExtendedFloat kInch = extendedFromLiteral("25.4");
+
 SignificantDigits makeDigits(std::string_view digits, int exponent) {
     SignificantDigits d;
     digits.copy(d.digits, digits.size());
@@ -32,7 +34,7 @@ std::string written(double x, int decimals) {
     return out;
 }
 
-std::string written(long double x, int decimals) {
+std::string written(ExtendedFloat x, int decimals) {
     std::string out;
     appendNumber(x, decimals, out);
     return out;
@@ -41,14 +43,14 @@ std::string written(long double x, int decimals) {
 // An independent reference: glibc's printf writes the whole exact expansion when asked
 // for as many fraction digits as the value has fraction bits; the digits are then rounded
 // half to even on the text.
-SignificantDigits referenceDigits(long double x, int limit) {
+SignificantDigits referenceDigits(double x, int limit) {
     int binaryExponent = 0;
     std::frexp(std::fabs(x), &binaryExponent);
-    const int fractionDigits = binaryExponent < 64 ? 64 - binaryExponent : 0;
+    const int fractionDigits = binaryExponent < 53 ? 53 - binaryExponent : 0;
     std::string text(
-        static_cast<size_t>(std::snprintf(nullptr, 0, "%.*Lf", fractionDigits, std::fabs(x))) + 1,
+        static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", fractionDigits, std::fabs(x))) + 1,
         '\0');
-    std::snprintf(text.data(), text.size(), "%.*Lf", fractionDigits, std::fabs(x));
+    std::snprintf(text.data(), text.size(), "%.*f", fractionDigits, std::fabs(x));
     text.pop_back();
 
     const size_t point = std::min(text.find('.'), text.size());
@@ -89,13 +91,6 @@ void expectReferenceDigits(double x) {
     ASSERT_EQ(actual.exponent, expected.exponent) << std::hexfloat << x;
 }
 
-void expectReferenceDigits(long double x) {
-    const SignificantDigits actual = significantDigits(x);
-    const SignificantDigits expected = referenceDigits(x, 21);
-    ASSERT_EQ(digitText(actual), digitText(expected)) << std::hexfloat << x;
-    ASSERT_EQ(actual.exponent, expected.exponent) << std::hexfloat << x;
-}
-
 TEST(NumberWriter, SignificantDigits) {
     struct Case {
         double x;
@@ -125,10 +120,17 @@ TEST(NumberWriter, SignificantDigits) {
         EXPECT_EQ(d.exponent, c.exponent) << c.x;
     }
     EXPECT_EQ(significantDigits(0.0).count, 0);
-    EXPECT_EQ(significantDigits(-0.0L).count, 0);
-    // The 80-bit product 0.125 * 25.4 keeps 21 digits.
-    EXPECT_EQ(digitText(significantDigits(0.125 * 25.4L)), "317499999999999999996");
-    EXPECT_EQ(digitText(significantDigits(0.25L)), "25");
+    EXPECT_EQ(significantDigits(ExtendedFloat(-0.0)).count, 0);
+    // The extended product 0.125 * 25.4 keeps 21 digits.
+    EXPECT_EQ(digitText(significantDigits(0.125 * kInch)), "317499999999999999996");
+    EXPECT_EQ(digitText(significantDigits(ExtendedFloat(0.25))), "25");
+    // The extremes of the expansion: 2^63 * 2^-2300 and (2^64 - 1) * 2^2300.
+    const ExtendedFloat smallest(uint64_t{1} << 63, -2300, false);
+    EXPECT_EQ(digitText(significantDigits(smallest)), "394366212666388908231");
+    EXPECT_EQ(significantDigits(smallest).exponent, -674);
+    const ExtendedFloat largest(~uint64_t{0}, 2300, false);
+    EXPECT_EQ(digitText(significantDigits(largest)), "431429412550610336045");
+    EXPECT_EQ(significantDigits(largest).exponent, 711);
 }
 
 TEST(NumberWriter, TiesAreWrittenFromTheEvenDigitString) {
@@ -228,16 +230,21 @@ TEST(NumberWriter, WholeNumbers) {
     // The largest double is written whole: 17 digits and 292 zeros.
     std::string largest = "179769313486231570" + std::string(291, '0');
     EXPECT_EQ(written(DBL_MAX, 1), largest + ".0");
-    EXPECT_EQ(written(0.125 * 25.4L, 2), "3.18");
-    EXPECT_EQ(written(-0.001L, 2), "0.00");
-    EXPECT_EQ(written(47.625L, 2), "47.63");
+    EXPECT_EQ(written(0.125 * kInch, 2), "3.18");
+    ExtendedFloat minusOneThousandth = extendedFromLiteral("0.001");
+    minusOneThousandth.negative = true;
+    EXPECT_EQ(written(minusOneThousandth, 2), "0.00");
+    EXPECT_EQ(written(ExtendedFloat(47.625), 2), "47.63");
+    // Beyond the exponents the expansion holds there are no digits to write.
+    EXPECT_EQ(written(ExtendedFloat(uint64_t{1} << 63, 2301, false), 2), "--");
+    EXPECT_EQ(written(ExtendedFloat(uint64_t{1} << 63, -2301, true), 2), "--");
 }
 
 TEST(NumberWriter, AppendsToWhatIsThere) {
     std::string out = "a;";
     appendNumber(21.5, 1, out);
     out += ';';
-    appendNumber(1000.0L, 2, out);
+    appendNumber(ExtendedFloat(1000.0), 2, out);
     EXPECT_EQ(out, "a;21.5;1000.00");
 }
 
@@ -264,28 +271,6 @@ TEST(NumberWriter, DigitsAgreeWithExactExpansionForDoubles) {
         }
     }
     for (double x : {0x1p-1074, 0x1p-1022, DBL_MAX, 0x1p53, 0x1p53 - 1, 9007199254740993.0}) {
-        expectReferenceDigits(x);
-    }
-}
-
-TEST(NumberWriter, DigitsAgreeWithExactExpansionForExtended) {
-    std::mt19937_64 random(11);
-    for (int round = 0; round < 100000; ++round) {
-        const uint64_t significand = random() | (uint64_t{1} << 63);
-        const int exponent = static_cast<int>(random() % 300) - 150;
-        expectReferenceDigits(std::ldexp(static_cast<long double>(significand), exponent - 63));
-        // The products of readings and 25.4 that the inch conversion writes.
-        const double reading = static_cast<double>(random() % 2000000) / 1000;
-        expectReferenceDigits(reading * 25.4L);
-    }
-    for (int power = -25; power <= 25; ++power) {
-        const long double x = std::pow(10.0L, power);
-        for (long double y : {x, std::nextafter(x, 0.0L), std::nextafter(x, 1e300L)}) {
-            expectReferenceDigits(y);
-        }
-    }
-    for (long double x : {LDBL_MAX, LDBL_MIN, std::numeric_limits<long double>::denorm_min(),
-                          0x1p64L, 0x1p64L - 1, 0x1p63L}) {
         expectReferenceDigits(x);
     }
 }

@@ -116,7 +116,7 @@ inline void removeMarkersOfBlock(const char* in, size_t size, size_t& i, char* o
     }
     size_t pieceStart = 0;
     while (pairs != 0) {
-        const size_t pair = static_cast<size_t>(__builtin_ctz(pairs));
+        const size_t pair = firstSetBit(pairs);
         pairs &= pairs - 1;
         storeBlock(out + k, loadBlock(in + i + pieceStart));
         k += pair - pieceStart;

@@ -16,7 +16,7 @@ inline std::string_view timeKeyOf(std::string_view line) {
     // merged line; PERFORMANCE.md).
     if (line.size() >= 32) {
         const uint32_t mask = bytesEqual32(line.data(), ',');
-        if (mask != 0) return line.substr(0, static_cast<size_t>(__builtin_ctz(mask)) + 1);
+        if (mask != 0) return line.substr(0, firstSetBit(mask) + 1);
     }
     const size_t comma = line.find(',');
     return comma == std::string_view::npos ? std::string_view() : line.substr(0, comma + 1);

@@ -3,6 +3,8 @@
 # everything they leave: the exit code, the console bytes and every byte of every output file.
 # Usage: tools/compare_builds.sh OLD_BINARY NEW_BINARY [CARD_FOLDER...]
 # Without folders: the bundled example and the benchmark folders under build/bench-data.
+# A cross build's program is compared through its launcher, build-arm64/strataloom-run or
+# build-armhf/strataloom-run, which runs it under qemu.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then

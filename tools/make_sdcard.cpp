@@ -34,16 +34,16 @@ struct CivilDate {
 struct GeneratorOptions {
     std::string outdir;
     uint64_t seed = 1;
-    long days = 7;
+    int64_t days = 7;
     CivilDate start{2024, 1, 1};
     bool imperial = false;
     int channels = 2;
-    long repeats = -1;  // -1: scaled with the number of days
-    long gaps = -1;
-    long firmwareChange = 0;  // YYYYMM of the first month of the newer console firmware; 0: none
-    bool gateway = false;     // a Wi-Fi gateway's files in place of a console's
-    bool timestamp = false;   // the gateway's firmware writes the Timestamp column
-    long letterChange = -1;   // days since 1970 of the day the gateway's units change; -1: none
+    int64_t repeats = -1;  // -1: scaled with the number of days
+    int64_t gaps = -1;
+    int64_t firmwareChange = 0;  // YYYYMM of the first month of the newer console firmware; 0: none
+    bool gateway = false;        // a Wi-Fi gateway's files in place of a console's
+    bool timestamp = false;      // the gateway's firmware writes the Timestamp column
+    int64_t letterChange = -1;   // days since 1970 of the day the gateway's units change; -1: none
 };
 
 // ---------------------------------------------------------------- calendar
@@ -58,12 +58,13 @@ int daysInMonth(int year, int month) {
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
-long daysFromCivil(CivilDate date) {
-    const long y = date.year - (date.month <= 2 ? 1 : 0);
-    const long era = y / 400;
-    const long yearOfEra = y - era * 400;
-    const long dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-    const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+int64_t daysFromCivil(CivilDate date) {
+    const int64_t y = date.year - (date.month <= 2 ? 1 : 0);
+    const int64_t era = y / 400;
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear =
+        (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
 }
 
@@ -109,8 +110,8 @@ double gaussian(Rng& rng) {
     return (uniform(rng) + uniform(rng) + uniform(rng) + uniform(rng) - 2.0) * 1.7320508075688772;
 }
 
-long uniformIndex(Rng& rng, long count) {
-    return static_cast<long>(nextRandom(rng) % static_cast<uint64_t>(count));
+int64_t uniformIndex(Rng& rng, int64_t count) {
+    return static_cast<int64_t>(nextRandom(rng) % static_cast<uint64_t>(count));
 }
 
 // ---------------------------------------------------------------- curves
@@ -234,9 +235,9 @@ constexpr int kRainFields = kRainPeriods + 2;  // and the last 24 hours, the rat
 
 // A rain gauge's totals in tips: 0.1 mm, or 0.01 in on an imperial console.
 struct RainTotals {
-    long period[kRainPeriods] = {};
-    long lastDay = 0;  // the last 24 hours
-    long thisStep = 0;
+    int64_t period[kRainPeriods] = {};
+    int64_t lastDay = 0;  // the last 24 hours
+    int64_t thisStep = 0;
 };
 
 // One 5-minute reading of every sensor, in metric units (wind in mph, as the console logs it).
@@ -248,9 +249,9 @@ struct Reading {
     double consoleBattery = 0, supplyBattery = 0;  // volts
     RainTotals rain, piezoRain;                    // the tipping bucket and the piezo sensor
     ChannelReading channels[kMaxChannels];
-    long thunderCount = 0;
+    int64_t thunderCount = 0;
     double thunderDistance = -1;  // negative: no strike yet today
-    long strikeTime = -1;         // seconds since 1970 of the day's last strike; -1: none yet
+    int64_t strikeTime = -1;      // seconds since 1970 of the day's last strike; -1: none yet
     double wh45Temperature = 0, wh45Humidity = 0, co2 = 0, wh45Pm25 = 0, wh45Pm10 = 0;
     double soilMoisture[4] = {};
     double pm25 = 0;
@@ -260,9 +261,9 @@ struct Reading {
 };
 
 struct RainGauge {
-    double carry = 0;                 // rain not yet a whole tip, in mm
-    long recentTips[12] = {};         // the last hour, by step
-    long dayTips[kStepsPerDay] = {};  // the last 24 hours, by step
+    double carry = 0;                    // rain not yet a whole tip, in mm
+    int64_t recentTips[12] = {};         // the last hour, by step
+    int64_t dayTips[kStepsPerDay] = {};  // the last 24 hours, by step
     RainTotals totals;
 };
 
@@ -275,7 +276,7 @@ struct StationState {
     double windBase = 4.0, windDirection = 230.0, cloud = 0.5;
     bool raining = false, thunderstorm = false;
     double rainRate = 0;
-    long dryStreak = 10000;
+    int64_t dryStreak = 10000;
     RainGauge gauge, piezo;
     double indoorDrift = 0;
     double channelDrift[kMaxChannels] = {};
@@ -283,9 +284,9 @@ struct StationState {
     double co2Base = 500, pm25Base = 8, outdoorPm25 = 9;
     double soilMoisture[4] = {30, 34, 26, 38};
     double leafWetness[2] = {0, 0};
-    long thunderCount = 0;
+    int64_t thunderCount = 0;
     double thunderDistance = -1;
-    long strikeTime = -1;
+    int64_t strikeTime = -1;
     int lostSteps[kSourceCount] = {};
 };
 
@@ -303,13 +304,13 @@ StationState makeStationState(uint64_t seed, bool imperial) {
 struct StepTime {
     CivilDate date;
     int minuteOfDay = 0;
-    long dayNumber = 0;  // days since 1970-01-01
-    int dayOfYear = 0;   // 0 for 1 January
+    int64_t dayNumber = 0;  // days since 1970-01-01
+    int dayOfYear = 0;      // 0 for 1 January
 };
 
 // The wall-clock time read as UTC, as the Timestamp column carries it.
-long secondsSince1970(const StepTime& time) {
-    return (time.dayNumber * 1440 + time.minuteOfDay) * 60L;
+int64_t secondsSince1970(const StepTime& time) {
+    return (time.dayNumber * 1440 + time.minuteOfDay) * 60;
 }
 
 // Resets the rain totals whose period begins at this step: day, week (from Sunday), month, year.
@@ -323,19 +324,19 @@ void resetRainPeriods(RainTotals& totals, const StepTime& time) {
 
 // Turns this step's rain into whole tips and adds them to every total.
 void addRain(RainGauge& gauge, double mm, double tipMm, const StepTime& time, int step) {
-    long tips = 0;
+    int64_t tips = 0;
     if (mm > 0.0) {
         gauge.carry += mm;
-        tips = static_cast<long>(std::floor(gauge.carry / tipMm));
+        tips = static_cast<int64_t>(std::floor(gauge.carry / tipMm));
         gauge.carry -= tips * tipMm;
     }
     RainTotals& totals = gauge.totals;
     resetRainPeriods(totals, time);
-    long& hourSlot = gauge.recentTips[step % 12];
+    int64_t& hourSlot = gauge.recentTips[step % 12];
     totals.period[0] += tips - hourSlot;
     hourSlot = tips;
     for (int i = 1; i < kRainPeriods; ++i) totals.period[i] += tips;
-    long& daySlot = gauge.dayTips[step % kStepsPerDay];
+    int64_t& daySlot = gauge.dayTips[step % kStepsPerDay];
     totals.lastDay += tips - daySlot;
     daySlot = tips;
     totals.thisStep = tips;
@@ -382,7 +383,7 @@ void stepThunder(StationState& state, const StepTime& time) {
     }
     if (!state.thunderstorm) return;
     Rng& rng = state.sensorRng;
-    const long strikes = static_cast<long>(std::floor(uniform(rng) * uniform(rng) * 7.0));
+    const int64_t strikes = static_cast<int64_t>(std::floor(uniform(rng) * uniform(rng) * 7.0));
     if (strikes == 0) return;
     state.thunderCount += strikes;
     const double previous = state.thunderDistance < 0 ? 25.0 : state.thunderDistance;
@@ -579,16 +580,16 @@ void putUnsigned(LineCursor& line, uint64_t value) {
 }
 
 // Writes a whole number of hundredths or tenths with the decimal point put in place.
-void putScaled(LineCursor& line, long scaled, int decimals) {
+void putScaled(LineCursor& line, int64_t scaled, int decimals) {
     if (scaled < 0) {
         *line.at++ = '-';
         scaled = -scaled;
     }
-    const long unit = decimals == 2 ? 100 : (decimals == 1 ? 10 : 1);
+    const int64_t unit = decimals == 2 ? 100 : (decimals == 1 ? 10 : 1);
     putUnsigned(line, static_cast<uint64_t>(scaled / unit));
     if (decimals == 0) return;
     *line.at++ = '.';
-    long fraction = scaled % unit;
+    int64_t fraction = scaled % unit;
     if (decimals == 2) {
         *line.at++ = static_cast<char>('0' + fraction / 10);
         fraction %= 10;
@@ -600,7 +601,7 @@ void putScaled(LineCursor& line, long scaled, int decimals) {
 void putNumber(LineCursor& line, double value, int decimals) {
     const double scale = decimals == 2 ? 100.0 : (decimals == 1 ? 10.0 : 1.0);
     *line.at++ = ',';
-    putScaled(line, static_cast<long>(std::floor(value * scale + 0.5)), decimals);
+    putScaled(line, static_cast<int64_t>(std::floor(value * scale + 0.5)), decimals);
 }
 
 void putTwoDigits(LineCursor& line, int value) {
@@ -1215,11 +1216,11 @@ void putColumns(LineCursor& line, const ColumnPlan& plan, const SlotValues& slot
                 break;
             case Format::kTips:
                 *line.at++ = ',';
-                putScaled(line, static_cast<long>(value), column.decimals);
+                putScaled(line, static_cast<int64_t>(value), column.decimals);
                 break;
             case Format::kDirection: {
                 // Rounding 359.6 up must give 0, not 360.
-                const long degrees = static_cast<long>(std::floor(value + 0.5)) % 360;
+                const int64_t degrees = static_cast<int64_t>(std::floor(value + 0.5)) % 360;
                 *line.at++ = ',';
                 putUnsigned(line, static_cast<uint64_t>(degrees));
                 break;
@@ -1265,7 +1266,7 @@ struct CardFile {
     bool changed = false;  // the open file has the layout from the change on
     std::string path;
     FILE* file = nullptr;
-    long periodKey = -1;  // the month and letter, or the year, the open file holds
+    int64_t periodKey = -1;  // the month and letter, or the year, the open file holds
     std::unique_ptr<char[]> buffer;
     size_t used = 0;
 };
@@ -1291,7 +1292,7 @@ void closeCardFile(CardFile& card) {
 
 // Makes sure the file of this period is the open one, starting it with its header line, and
 // returns a cursor with room for a few lines.
-LineCursor lineCursorFor(CardFile& card, long periodKey, const std::string& path, bool changed) {
+LineCursor lineCursorFor(CardFile& card, int64_t periodKey, const std::string& path, bool changed) {
     if (card.periodKey != periodKey) {
         closeCardFile(card);
         card.path = path;
@@ -1329,9 +1330,9 @@ struct Disturbances {
     std::vector<uint16_t> gapAt;
 };
 
-bool nearMark(const std::vector<uint16_t>& marks, long step, uint16_t bit) {
-    for (long s = step - 1; s <= step + 1; ++s) {
-        if (s >= 0 && s < static_cast<long>(marks.size()) && (marks[s] & bit) != 0) return true;
+bool nearMark(const std::vector<uint16_t>& marks, int64_t step, uint16_t bit) {
+    for (int64_t s = step - 1; s <= step + 1; ++s) {
+        if (s >= 0 && s < static_cast<int64_t>(marks.size()) && (marks[s] & bit) != 0) return true;
     }
     return false;
 }
@@ -1339,21 +1340,22 @@ bool nearMark(const std::vector<uint16_t>& marks, long step, uint16_t bit) {
 // Spreads the repeats round-robin over all kinds (main first) and the gaps over the side kinds.
 // A repeat at step s writes an extra line with the time of step s-1 just before the line of
 // step s; no gap lies next to a repeat of the same kind, so the line before is always there.
-Disturbances planDisturbances(uint64_t seed, long steps, int kindCount, long repeats, long gaps) {
+Disturbances planDisturbances(uint64_t seed, int64_t steps, int kindCount, int64_t repeats,
+                              int64_t gaps) {
     Rng rng = makeStream(seed, 5);
     Disturbances plan{std::vector<uint16_t>(steps, 0), std::vector<uint16_t>(steps, 0)};
-    for (long i = 0; i < repeats; ++i) {
+    for (int64_t i = 0; i < repeats; ++i) {
         const uint16_t bit = static_cast<uint16_t>(1u << (i % kindCount));
-        long step;
+        int64_t step;
         do {
             step = 1 + uniformIndex(rng, steps - 1);
         } while (nearMark(plan.repeatAt, step, bit));
         plan.repeatAt[step] |= bit;
     }
     const int sideKinds = kindCount - 1;
-    for (long i = 0; i < gaps; ++i) {
+    for (int64_t i = 0; i < gaps; ++i) {
         const uint16_t bit = static_cast<uint16_t>(1u << (1 + i % sideKinds));
-        long step;
+        int64_t step;
         do {
             step = uniformIndex(rng, steps);
         } while ((plan.gapAt[step] & bit) != 0 || nearMark(plan.repeatAt, step, bit));
@@ -1431,7 +1433,7 @@ std::string fileName(const CardFile& card, bool gateway, const std::string& year
 }
 
 void writeCard(const GeneratorOptions& options) {
-    const long steps = options.days * kStepsPerDay;
+    const int64_t steps = options.days * kStepsPerDay;
     std::vector<CardFile> cards = makeCardFiles(options);
     const int kindCount = static_cast<int>(cards.size());
 
@@ -1448,12 +1450,12 @@ void writeCard(const GeneratorOptions& options) {
     Reading reading;
     SlotValues slots;
     std::string monthName, yearName;
-    long letterMonth = -1;  // YYYYMM of the month that goes on under letter B
+    int64_t letterMonth = -1;  // YYYYMM of the month that goes on under letter B
 
-    for (long step = 0; step < steps; ++step) {
+    for (int64_t step = 0; step < steps; ++step) {
         simulateStep(state, time, static_cast<int>(step), reading);
         fillSlots(reading, options.channels, slots);
-        const long monthKey = time.date.year * 100L + time.date.month;
+        const int64_t monthKey = int64_t{time.date.year} * 100 + time.date.month;
         if (time.minuteOfDay == 0 || step == 0) {
             yearName = std::to_string(time.date.year);
             monthName = yearName + twoDigits(time.date.month);
@@ -1467,7 +1469,7 @@ void writeCard(const GeneratorOptions& options) {
             const uint16_t bit = static_cast<uint16_t>(1u << kind);
             if ((plan.gapAt[step] & bit) != 0) continue;
             CardFile& card = cards[kind];
-            const long key =
+            const int64_t key =
                 card.role == FileRole::kChannel ? time.date.year : monthKey * 26 + (letter - 'A');
             std::string path;
             if (card.periodKey != key)
@@ -1511,9 +1513,9 @@ void writeCard(const GeneratorOptions& options) {
     std::exit(1);
 }
 
-bool parseWhole(std::string_view text, long low, long high, long& value) {
+bool parseWhole(std::string_view text, int64_t low, int64_t high, int64_t& value) {
     if (text.empty() || text.size() > 18) return false;
-    long result = 0;
+    int64_t result = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         result = result * 10 + (c - '0');
@@ -1524,8 +1526,8 @@ bool parseWhole(std::string_view text, long low, long high, long& value) {
 }
 
 // "YYYY-MM" into YYYYMM.
-bool parseMonth(std::string_view text, long& month) {
-    long year, number;
+bool parseMonth(std::string_view text, int64_t& month) {
+    int64_t year, number;
     if (text.size() != 7 || text[4] != '-' || !parseWhole(text.substr(0, 4), 2000, 2999, year) ||
         !parseWhole(text.substr(5, 2), 1, 12, number)) {
         return false;
@@ -1535,7 +1537,7 @@ bool parseMonth(std::string_view text, long& month) {
 }
 
 bool parseDate(std::string_view text, CivilDate& date) {
-    long year, month, day;
+    int64_t year, month, day;
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     if (!parseWhole(text.substr(0, 4), 2000, 2999, year) ||
         !parseWhole(text.substr(5, 2), 1, 12, month) ||
@@ -1563,10 +1565,10 @@ GeneratorOptions parseOptions(int argc, char** argv) {
         }
         if (i + 1 >= argc) usageExit();
         const std::string_view value = argv[++i];
-        long number = 0;
+        int64_t number = 0;
         bool ok = true;
         if (flag == "--seed") {
-            ok = parseWhole(value, 0, 999999999999999999L, number);
+            ok = parseWhole(value, 0, 999999999999999999, number);
             options.seed = static_cast<uint64_t>(number);
         } else if (flag == "--days") {
             ok = parseWhole(value, 1, 36500, options.days);
@@ -1592,8 +1594,8 @@ GeneratorOptions parseOptions(int argc, char** argv) {
     }
 
     // File names must begin with "2": the last day has to fall before the year 3000.
-    const long first = daysFromCivil(options.start);
-    const long end = first + options.days;
+    const int64_t first = daysFromCivil(options.start);
+    const int64_t end = first + options.days;
     if (end > daysFromCivil({3000, 1, 1})) usageExit();
     // A change lies within the card, after its first day or month, where it shows.
     if (!options.gateway && (options.timestamp || options.letterChange >= 0)) usageExit();
@@ -1608,8 +1610,8 @@ GeneratorOptions parseOptions(int argc, char** argv) {
             usageExit();
         }
     }
-    const long steps = options.days * kStepsPerDay;
-    const long scaled = 4 + options.days / 30;
+    const int64_t steps = options.days * kStepsPerDay;
+    const int64_t scaled = 4 + options.days / 30;
     if (options.repeats < 0) options.repeats = scaled;
     if (options.gaps < 0) options.gaps = scaled;
     // Leave most lines undisturbed, so that placing them never runs out of room.

@@ -1,24 +1,20 @@
 // The table of converted WSWin values.
 #include "wswin/value_cache.h"
 
-#include <bit>
 #include <cstring>
+
+#include "io/byte_blocks.h"
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "text words keep their first byte low");
 static_assert(WswinValueCache::kMaxText == 16, "a text is two words");
-
-// The first n bytes (n <= 8) of a word read from text.
-inline uint64_t firstBytes(uint64_t word, size_t n) {
-    return n >= 8 ? word : word & ((uint64_t{1} << (8 * n)) - 1);
-}
 
 // Mixes the text, its length and the unit so that the near-identical texts of one column
 // ("21.4", "21.5", ...) spread over the table.
 inline size_t slotOf(WswinUnit unit, size_t length, const uint64_t text[2]) {
     uint64_t hash =
-        (text[0] ^ (static_cast<uint64_t>(unit) << 56 | length << 48)) * 0x9E3779B97F4A7C15u ^
+        (text[0] ^ (static_cast<uint64_t>(unit) << 56 | static_cast<uint64_t>(length) << 48)) *
+            0x9E3779B97F4A7C15u ^
         text[1] * 0xC2B2AE3D27D4EB4Fu;
     hash ^= hash >> 29;
     hash *= 0xBF58476D1CE4E5B9u;
@@ -36,8 +32,8 @@ char* writeRememberedConversion(WswinValueCache& cache, WswinUnit unit, std::str
         // A field beyond the end of a short line is a view without an address.
         if (length > 0) {
             std::memcpy(text, valueText.data(), sizeof text);  // readable past the text
-            text[0] = firstBytes(text[0], length);
-            text[1] = length > 8 ? firstBytes(text[1], length - 8) : 0;
+            text[0] = firstBytesOfWord(text[0], length);
+            text[1] = length > 8 ? firstBytesOfWord(text[1], length - 8) : 0;
         }
         entry = &(*cache.entries)[slotOf(unit, length, text)];
         if (entry->unit == unit && entry->textLength == length && entry->text[0] == text[0] &&

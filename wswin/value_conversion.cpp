@@ -5,25 +5,26 @@
 #include <cstring>
 
 #include "text/ascii.h"
+#include "text/extended_float.h"
 #include "text/number_reader.h"
 #include "text/number_writer.h"
 #include "text/text_forms.h"
 
 namespace {
 
-// The factors are the 80-bit values nearest to their decimal texts. Speeds go to km/h,
+// The factors are the extended values nearest to their decimal texts. Speeds go to km/h,
 // pressures to hPa, rain to mm, light to WSWin's unit of 126.7 lux.
-constexpr long double kMetresPerSecondToKmh = 3.6L;
-constexpr long double kMilesPerHourToKmh = 1.60934L;
-constexpr long double kKnotsToKmh = 1.852L;
-constexpr long double kFeetPerSecondToKmh = 1.09728L;
-constexpr long double kInchesOfMercuryToHpa = 33.8639L;
-constexpr long double kMillimetresOfMercuryToHpa = 1.33322L;
-constexpr long double kInchesToMillimetres = 25.4L;
-constexpr long double kLuxPerWswinUnit = 126.7L;
-constexpr long double kLuxPerFootCandle = 10.7639L;
-constexpr long double kHectopascalsPerKilopascal = 10.0L;
-constexpr long double kThousand = 1000.0L;
+const ExtendedFloat kMetresPerSecondToKmh = extendedFromLiteral("3.6");
+const ExtendedFloat kMilesPerHourToKmh = extendedFromLiteral("1.60934");
+const ExtendedFloat kKnotsToKmh = extendedFromLiteral("1.852");
+const ExtendedFloat kFeetPerSecondToKmh = extendedFromLiteral("1.09728");
+const ExtendedFloat kInchesOfMercuryToHpa = extendedFromLiteral("33.8639");
+const ExtendedFloat kMillimetresOfMercuryToHpa = extendedFromLiteral("1.33322");
+const ExtendedFloat kInchesToMillimetres = extendedFromLiteral("25.4");
+const ExtendedFloat kLuxPerWswinUnit = extendedFromLiteral("126.7");
+const ExtendedFloat kLuxPerFootCandle = extendedFromLiteral("10.7639");
+const ExtendedFloat kHectopascalsPerKilopascal = extendedFromLiteral("10");
+const ExtendedFloat kThousand = extendedFromLiteral("1000");
 
 void appendEmptyMarker(bool empty, std::string& out) {
     if (!empty) out += "--";
@@ -59,17 +60,18 @@ double convertToDouble(WswinUnit unit, double v) {
         case WswinUnit::lux:
             return static_cast<double>(v / kLuxPerWswinUnit);
         case WswinUnit::footCandles: {
-            const long double lux = v * kLuxPerFootCandle;  // kept in 80 bits
+            const ExtendedFloat lux = v * kLuxPerFootCandle;  // kept in extended precision
             return static_cast<double>(lux / kLuxPerWswinUnit);
         }
         case WswinUnit::kilopascals:
             return static_cast<double>(v * kHectopascalsPerKilopascal);
         case WswinUnit::kilolux: {
-            const long double lux = v * kThousand;  // kept in 80 bits, as for foot-candles
+            const ExtendedFloat lux =
+                v * kThousand;  // kept in extended precision, as for foot-candles
             return static_cast<double>(lux / kLuxPerWswinUnit);
         }
         case WswinUnit::kiloFootCandles: {
-            const long double lux = v * kThousand * kLuxPerFootCandle;
+            const ExtendedFloat lux = v * kThousand * kLuxPerFootCandle;
             return static_cast<double>(lux / kLuxPerWswinUnit);
         }
         case WswinUnit::none:
@@ -111,9 +113,10 @@ char* writePassedThroughValue(std::string_view text, bool empty, char* out) {
     return out + size;
 }
 
-// Readings Inf and Nan, and results beyond the range of a double (or, for inches, of the
-// 80-bit product), have no WSWin figure. They are written as the empty marker, exactly
-// like an unreadable reading, so the row keeps its fields and `empty` removes them.
+// Readings Inf and Nan, and results beyond the range of a double (inches, written from the
+// extended product, have a figure for every finite reading), have no WSWin figure. They are written
+// as the empty marker, exactly like an unreadable reading, so the row keeps its fields and `empty`
+// removes them.
 void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, std::string& out) {
     if (unit == WswinUnit::none) {
         appendPassedThrough(valueText, empty, out);
@@ -126,12 +129,8 @@ void appendWswinValue(WswinUnit unit, std::string_view valueText, bool empty, st
     }
     const size_t start = out.size();
     if (unit == WswinUnit::inches) {
-        // Written from the 80-bit product itself, with 21 significant digits.
-        const long double millimetres = reading * kInchesToMillimetres;
-        if (!std::isfinite(millimetres)) {
-            appendEmptyMarker(empty, out);
-            return;
-        }
+        // Written from the extended product itself, with 21 significant digits.
+        const ExtendedFloat millimetres = reading * kInchesToMillimetres;
         appendNumber(millimetres, wswinDecimals(unit), out);
     } else {
         const double converted = convertToDouble(unit, reading);

@@ -269,6 +269,11 @@ TEST(ValueConversion, ExtendedPrecisionRulesDifferFromPlainDoubles) {
         // 905 * 10.7639 / 126.7 is exactly 76.885. In doubles the quotient falls just
         // below (printf: 76.88); through 80 bits it rounds to the double just above.
         {"(fc)", "905", "76,89"},
+        // The extended quotient 10012.912466671 * 10.7639 / 126.7 rounds to the double
+        // 850.65499999999975, whose 4 is followed by a 7 second to last: 850,65. Were the
+        // product rounded to a double first, the quotient would be 850.65499999999986,
+        // whose 4 rounds up to 850,66.
+        {"(fc)", "10012.912466671", "850,65"},
         // The 80-bit product 0.225 * 25.4 is 5.71500000000000014...; rounded to a double
         // it would be 5.7149999999999999 and printf would write 5.71.
         {"(in)", "0.225", "5,72"},
