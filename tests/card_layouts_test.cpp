@@ -15,17 +15,6 @@
 
 namespace {
 
-std::vector<std::string> splitAt(std::string_view line, char separator) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = line.find(separator, start);
-        fields.emplace_back(line.substr(start, end - start));
-        if (end == std::string_view::npos) return fields;
-        start = end + 1;
-    }
-}
-
 bool isOlderMarker(const std::string& value) {
     return value == "--.-" || value == "---.-";
 }
@@ -95,12 +84,8 @@ struct CardRun {
         result = runProgram({"card", "out/m.csv", "-wswin"}, dir.path);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         expectRunInvariants(dir.path + "/out", result);
-        for (const std::string& line : outputLines(readFile(dir.path + "/out/m.csv"))) {
-            merged.push_back(splitAt(line, ','));
-        }
-        for (const std::string& line : outputLines(readFile(dir.path + "/out/WSWin-m.csv"))) {
-            rows.push_back(splitAt(line, ';'));
-        }
+        merged = fieldsOfLines(dir.path + "/out/m.csv", ',');
+        rows = fieldsOfLines(dir.path + "/out/WSWin-m.csv", ';');
     }
 };
 

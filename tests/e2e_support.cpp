@@ -255,6 +255,14 @@ std::vector<std::string> splitAt(std::string_view line, char separator) {
     }
 }
 
+std::vector<std::vector<std::string>> fieldsOfLines(const std::string& path, char separator) {
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : outputLines(readFile(path))) {
+        lines.push_back(splitAt(line, separator));
+    }
+    return lines;
+}
+
 std::string groupReportLine(long read, long written, long dropped, long files,
                             const std::string& path) {
     return "r/w " + std::to_string(read) + "/" + std::to_string(written) + " lines with " +

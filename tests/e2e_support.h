@@ -89,6 +89,9 @@ std::vector<std::string> linesAfter(const RunResult& run, const std::string& mar
 // The fields of line between the separators, the empty ones included.
 std::vector<std::string> splitAt(std::string_view line, char separator);
 
+// Every line of the file at path, split at separator; the header line first.
+std::vector<std::vector<std::string>> fieldsOfLines(const std::string& path, char separator);
+
 // The report line that a run prints for a group: lines read and written, lines dropped
 // as errors, station files, and the group file's path.
 std::string groupReportLine(long read, long written, long dropped, long files,

@@ -49,12 +49,8 @@ struct CardRun {
         result = runProgram({card, "out/m.csv", "-wswin"}, dir.path);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         expectRunInvariants(dir.path + "/out", result);
-        for (const std::string& line : outputLines(readFile(dir.path + "/out/m.csv"))) {
-            merged.push_back(splitAt(line, ','));
-        }
-        for (const std::string& line : outputLines(readFile(dir.path + "/out/WSWin-m.csv"))) {
-            rows.push_back(splitAt(line, ';'));
-        }
+        merged = fieldsOfLines(dir.path + "/out/m.csv", ',');
+        rows = fieldsOfLines(dir.path + "/out/WSWin-m.csv", ';');
     }
 
     size_t mergedColumn(const std::string& name) const {
