@@ -82,10 +82,15 @@ TEST(RunIsolation, TwoRunsIntoOneFolderBothWriteCompleteFiles) {
     RunResult alone = runProgram({"card", "alone/m.csv", "-wswin"}, dir.path);
     ASSERT_EQ(alone.exitCode, 0) << alone.output;
 
-    // The second run starts while the first holds the folder.
+    // The second run starts while the first holds the folder. The first is stopped as soon
+    // as it holds it and goes on only once the second waits, so that they meet however
+    // fast or busy the machine is.
     StartedRun first = startProgram({"card", "out/first.csv", "-wswin"}, dir.path);
     EXPECT_TRUE(waitForLine(first, "copy all files together")) << first.output;
+    ::kill(first.pid, SIGSTOP);
     StartedRun second = startProgram({"card", "out/second.csv", "-wswin"}, dir.path);
+    EXPECT_TRUE(waitForLine(second, "waiting for another run in out/ to end")) << second.output;
+    ::kill(first.pid, SIGCONT);
     RunResult firstRun = finishProgram(first);
     RunResult secondRun = finishProgram(second);
 
