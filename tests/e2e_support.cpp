@@ -59,6 +59,14 @@ std::vector<std::string> emulatorWords() {
     return words;
 }
 
+}  // namespace
+
+bool programsRunUnderEmulator() {
+    return !emulatorWords().empty();
+}
+
+namespace {
+
 // The program and the tool that this build made run through the emulator of a cross
 // build; programs of the machine itself, such as bash, run as they are.
 bool builtHere(const std::string& executable) {

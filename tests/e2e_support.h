@@ -16,6 +16,10 @@ struct RunResult {
     long peakMemoryKb = 0;  // the largest resident set the process reached
 };
 
+// Whether this build's programs run under an emulator (a cross build under qemu-user), whose
+// own memory and address-space handling stand between a run and the limits a test sets.
+bool programsRunUnderEmulator();
+
 // Runs build/strataloom with the arguments in workingDir and collects its output. The
 // program writes nothing to standard error, so anything there (a sanitizer report, say)
 // fails the test.

@@ -118,6 +118,7 @@ TEST(RunConditions, RunningOutOfMemoryEndsTheRunCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
+    if (programsRunUnderEmulator()) GTEST_SKIP() << "the limit would bind the emulator";
     // A line far longer than the memory the run may take: a station file that the
     // gathering reads, or a default.csv left by an earlier run that the merge reads.
     constexpr long kMemoryLimit = 24L << 20;
@@ -155,7 +156,8 @@ TEST(RunConditions, RunningOutOfMemoryEndsTheRunCleanly) {
         EXPECT_EQ(outputLines(run.output).back(), c.lastLine);
         const Files after = folderFiles(card.path("out"));
         for (const char* name : {"m.csv", "WSWin-m.csv", "default.csv"}) {
-            EXPECT_EQ(after.at(name), earlier.at(name)) << name;
+            // Not EXPECT_EQ: a failure would print the 24 MB line.
+            EXPECT_TRUE(after.at(name) == earlier.at(name)) << name << " changed";
         }
         EXPECT_EQ(after.size(), earlier.size()) << "no .part file is left";
         EXPECT_EQ(folderFiles(card.path("card")), stationFiles);
@@ -166,6 +168,7 @@ TEST(RunConditions, ALongDataLineCostsTwiceItsLengthInMemoryThriceWithWswin) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory aside for a while";
 #endif
+    if (programsRunUnderEmulator()) GTEST_SKIP() << "the emulator's own memory counts too";
     // The line stands in the reader's buffer and in the merged file's buffer; with -wswin
     // the field table holds it once more. Growing a buffer never holds two places of it.
     const long lineKb = 32 * 1024;
