@@ -45,9 +45,14 @@ struct Measurement {
     int exitCode = 0;
 };
 
+// The kinds of card a benchmark runs on: a console's in metric and in imperial units, and a
+// Wi-Fi gateway's (main and AllSensors files) of the same days and channels.
+enum class CardKind { metric, imperial, gateway };
+
 struct Contender {
     std::string label;
     std::string folder;  // station folder it reads
+    CardKind card = CardKind::metric;
     bool baseline = false;
     std::string binary;  // the program run; empty for a baseline
     std::vector<std::string> switches;
@@ -146,10 +151,21 @@ double folderMegabytes(const std::string& folder) {
     return bytes / 1e6;
 }
 
+const char* kindName(CardKind kind) {
+    switch (kind) {
+        case CardKind::metric:
+            return "metric";
+        case CardKind::imperial:
+            return "imperial";
+        case CardKind::gateway:
+            return "gateway";
+    }
+    return "";
+}
+
 // Makes a station folder once; later runs of the benchmark reuse it.
-std::string ensureFolder(const Options& o, int years, bool imperial) {
-    std::string folder =
-        o.dataDir + "/" + std::to_string(years) + "y-" + (imperial ? "imperial" : "metric");
+std::string ensureFolder(const Options& o, int years, CardKind kind) {
+    std::string folder = o.dataDir + "/" + std::to_string(years) + "y-" + kindName(kind);
     if (isDirectory(folder)) return folder;
     std::string partial = folder + ".partial";
     removeOrFail(partial);
@@ -157,7 +173,8 @@ std::string ensureFolder(const Options& o, int years, bool imperial) {
         o.makeSdcard, partial,      "--seed", "1",
         "--start",    "2015-01-01", "--days", std::to_string(years * 365 + years / 4),
         "--channels", "3"};
-    if (imperial) argv.push_back("--imperial");
+    if (kind == CardKind::imperial) argv.push_back("--imperial");
+    if (kind == CardKind::gateway) argv.push_back("--gateway");
     std::fprintf(stderr, "making %s ...\n", folder.c_str());
     runOrFail(argv);
     if (rename(partial.c_str(), folder.c_str()) != 0) fail("cannot rename " + partial);
@@ -165,16 +182,24 @@ std::string ensureFolder(const Options& o, int years, bool imperial) {
 }
 
 // The byte-copy baseline: the station files of each group into one file, then all those
-// files into one output file -- two passes over the bytes, as a run makes.
-std::vector<std::string> baselineCommand(const std::string& folder, const std::string& work) {
-    std::string script = "set -e; cd '" + work + "'; f='" + folder +
-                         "';"
-                         " cat \"$f\"/2??????.CSV > default.csv;"
-                         " for n in 1 2 3 4 5 6 7 8; do ls \"$f\"/2???CH$n?.CSV >/dev/null 2>&1 &&"
-                         " cat \"$f\"/2???CH$n?.CSV > extraCH$n.csv || true; done;"
-                         " cat \"$f\"/2?????Sensor-?.CSV > special.csv;"
-                         " cat \"$f\"/2?????Sensor1-?.CSV > special1.csv;"
-                         " cat *.csv > merged.out";
+// files into one output file -- two passes over the bytes, as a run makes. A gateway's
+// card has two groups, its main files and its AllSensors files.
+std::vector<std::string> baselineCommand(const std::string& folder, const std::string& work,
+                                         CardKind kind) {
+    std::string script = "set -e; cd '" + work + "'; f='" + folder + "';";
+    if (kind == CardKind::gateway) {
+        script +=
+            " cat \"$f\"/2?????[A-Z].csv > default.csv;"
+            " cat \"$f\"/2?????Allsensors_?.csv > allsensors.csv;";
+    } else {
+        script +=
+            " cat \"$f\"/2??????.CSV > default.csv;"
+            " for n in 1 2 3 4 5 6 7 8; do ls \"$f\"/2???CH$n?.CSV >/dev/null 2>&1 &&"
+            " cat \"$f\"/2???CH$n?.CSV > extraCH$n.csv || true; done;"
+            " cat \"$f\"/2?????Sensor-?.CSV > special.csv;"
+            " cat \"$f\"/2?????Sensor1-?.CSV > special1.csv;";
+    }
+    script += " cat *.csv > merged.out";
     return {"/bin/sh", "-c", script};
 }
 
@@ -243,25 +268,26 @@ int main(int argc, char** argv) {
     std::printf("%-5s %-52s %9s %13s %8s %6s %7s %9s\n", "size", "run", "median s", "min-max s",
                 "MB/s", "ratio", "cpu s", "peak MiB");
     for (int years : o.years) {
-        std::string metric = ensureFolder(o, years, false);
-        std::string imperial = ensureFolder(o, years, true);
         std::string work = o.dataDir + "/work";
         // Per folder: the baseline, then each build without switches and with the WSWin file,
         // the Excel form and the empty-marker rule.
         std::vector<Contender> contenders;
-        for (const std::string& folder : {metric, imperial}) {
-            const std::string kind = folder == metric ? " (metric)" : " (imperial)";
-            contenders.push_back({"baseline: cat twice" + kind, folder, true, "", {}, {}, {}, 0});
+        for (CardKind card : {CardKind::metric, CardKind::imperial, CardKind::gateway}) {
+            const std::string folder = ensureFolder(o, years, card);
+            const std::string kind = std::string(" (") + kindName(card) + ")";
+            contenders.push_back(
+                {"baseline: cat twice" + kind, folder, card, true, "", {}, {}, {}, 0});
             for (const std::vector<std::string>& switches :
                  {std::vector<std::string>{},
                   std::vector<std::string>{"-wswin", "-csv", "-empty"}}) {
                 std::string label = "strataloom";
                 for (const std::string& s : switches) label += " " + s;
                 contenders.push_back(
-                    {label + kind, folder, false, o.strataloom, switches, {}, {}, 0});
+                    {label + kind, folder, card, false, o.strataloom, switches, {}, {}, 0});
                 for (const OtherBinary& other : o.compared) {
                     contenders.push_back({label + kind + " [" + other.label + "]",
                                           folder,
+                                          card,
                                           false,
                                           other.path,
                                           switches,
@@ -289,7 +315,7 @@ int main(int argc, char** argv) {
                 runOrFail({"/bin/sync"});
                 std::vector<std::string> argv;
                 if (c.baseline) {
-                    argv = baselineCommand(c.folder, work);
+                    argv = baselineCommand(c.folder, work, c.card);
                 } else {
                     argv = {c.binary, c.folder, work + "/merged.csv"};
                     argv.insert(argv.end(), c.switches.begin(), c.switches.end());
