@@ -59,6 +59,7 @@ struct Contender {
     std::vector<double> seconds;
     std::vector<double> cpuSeconds;
     long maxResidentKiB = 0;
+    int failedExit = 0;  // a compared build that cannot run this card: its exit code
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -308,6 +309,7 @@ int main(int argc, char** argv) {
             std::shuffle(order.begin(), order.end(), shuffler);
             for (std::size_t index : order) {
                 Contender& c = contenders[index];
+                if (c.failedExit != 0) continue;
                 removeOrFail(work);
                 makeFolderOrFail(work);
                 // Every run starts without dirty pages of earlier runs, so that no run pays
@@ -321,6 +323,12 @@ int main(int argc, char** argv) {
                     argv.insert(argv.end(), c.switches.begin(), c.switches.end());
                 }
                 Measurement m = runTimed(argv);
+                // An older build compared may not know this kind of card (gateway cards came
+                // later): its row says so, and the benchmark goes on.
+                if (m.exitCode != 0 && c.binary != o.strataloom && !c.baseline) {
+                    c.failedExit = m.exitCode;
+                    continue;
+                }
                 if (m.exitCode != 0) fail("run failed: " + c.label);
                 c.seconds.push_back(m.seconds);
                 c.cpuSeconds.push_back(m.cpuSeconds);
@@ -329,6 +337,11 @@ int main(int argc, char** argv) {
         }
         removeOrFail(work);
         for (const Contender& c : contenders) {
+            if (c.failedExit != 0) {
+                std::printf("%-5s %-52s failed: exit code %d\n",
+                            (std::to_string(years) + "y").c_str(), c.label.c_str(), c.failedExit);
+                continue;
+            }
             double seconds = median(c.seconds);
             const Contender& base = *std::find_if(
                 contenders.begin(), contenders.end(),
