@@ -194,9 +194,12 @@ struct MatchPair {
     ByteBlock high;
 };
 
+// Each half by its own loop over all its places: GCC 12 for arm64 at -O3 vectorizes one loop
+// from n that picks the half per place wrongly and keeps every match when n is 0.
 inline MatchPair matchesBefore(MatchPair matches, size_t n) {
-    for (size_t i = n; i < 2 * kBlockBytes; ++i) {
-        (i < kBlockBytes ? matches.low.bytes[i] : matches.high.bytes[i - kBlockBytes]) = 0;
+    for (size_t i = 0; i < kBlockBytes; ++i) {
+        if (i >= n) matches.low.bytes[i] = 0;
+        if (i + kBlockBytes >= n) matches.high.bytes[i] = 0;
     }
     return matches;
 }

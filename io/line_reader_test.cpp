@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -151,19 +152,53 @@ Lines splitByTheRules(const std::string& bytes) {
     return lines;
 }
 
+// Reads bytes with the commas counted, and checks each line's count and marker look against
+// the line itself.
+void expectCommasOfEveryLine(const std::string& bytes, int round) {
+    std::string path = temporaryPath();
+    writeBytesTo(path, bytes);
+    LineReader reader;
+    reader.countCommas = true;
+    ASSERT_TRUE(openLineReader(reader, path));
+    std::string_view line;
+    size_t number = 0;
+    while (readLine(reader, line)) {
+        ++number;
+        ASSERT_EQ(commasOfLastLine(reader),
+                  static_cast<size_t>(std::count(line.begin(), line.end(), ',')))
+            << "round " << round << " line " << number;
+        // The look may say yes where no marker stands, never no where one does.
+        if (line.find("--.-") != std::string_view::npos) {
+            ASSERT_TRUE(olderMarkersMayStand(reader)) << "round " << round << " line " << number;
+        }
+    }
+    closeLineReader(reader);
+    std::remove(path.c_str());
+}
+
 TEST(LineReader, RandomFilesFollowTheLineRules) {
     TestRandom random{2024};
     for (int round = 0; round < 300; ++round) {
         // Mostly short lines, sometimes runs of line ends, sometimes long lines; every
-        // tenth file larger than the read block.
+        // tenth file larger than the read block. Commas, dashes and points stand between,
+        // so that the counting scan meets them at every place of its blocks.
         const size_t size =
             round % 10 == 0 ? 300000 + random.next() % 300000 : random.next() % 3000;
         const unsigned lineEndEvery = 1 + random.next() % (round % 3 == 0 ? 4 : 120);
         std::string bytes(size, 'x');
-        for (char& c : bytes) {
-            if (random.next() % lineEndEvery == 0) c = "\r\n"[random.next() % 2];
+        for (size_t i = 0; i < size; ++i) {
+            if (random.next() % lineEndEvery == 0) {
+                bytes[i] = "\r\n"[random.next() % 2];
+            } else if (random.next() % 40 == 0 && i + 5 <= size) {
+                const std::string_view marker = random.next() % 2 ? "--.-" : "---.-";
+                bytes.replace(i, marker.size(), marker);
+                i += marker.size() - 1;
+            } else if (random.next() % 4 == 0) {
+                bytes[i] = ",-."[random.next() % 3];
+            }
         }
         ASSERT_EQ(readAllLines(bytes), splitByTheRules(bytes)) << "round " << round;
+        expectCommasOfEveryLine(bytes, round);
     }
 }
 
