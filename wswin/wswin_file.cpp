@@ -63,7 +63,8 @@ void writeWswinRow(WswinWriter& writer, std::string_view line) {
     // Fields stay readable past their end, and each value has room for more than that.
     static_assert(kMaxWswinValueText >= kReadablePast);
     // A header where each reading stands once, as it nearly always does, has a loop of
-    // its own: the look at further fields costs a -wswin run 1 % (PERFORMANCE.md).
+    // its own: the look at further fields costs a -wswin run 3 % of its instructions
+    // (PERFORMANCE.md).
     if (!writer.anyFurther) {
         for (size_t column = 0; column < kWswinColumns.size(); ++column) {
             *end++ = ';';
