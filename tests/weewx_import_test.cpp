@@ -22,21 +22,26 @@ const std::string kBundledCard = std::string(STRATALOOM_SOURCE_DIR) + "/examples
 // weewx 5.4 and the script that imports into a fresh station; beside the repository.
 const std::string kImportCheck = STRATALOOM_WEEWX_IMPORT_CHECK;
 
-// A test that runs weewx. Without the Python modules weewx needs it is skipped, but in CI
-// (which installs them) it fails; a missing script is a fault of the checkout.
+// A test that runs weewx. weewx and its import script stand in the shared folder beside the
+// repository, which a user's clone does not have, and weewx needs two Python modules: without
+// either the test is skipped with a line that names what is missing and where. In CI (CI set),
+// which has both, a missing one fails the test instead, so that CI never skips it unseen.
 class WithWeewx : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (runExecutable("/usr/bin/python3", {"-c", "import configobj, Cheetah"}, ".").exitCode !=
-            0) {
-            const std::string missing =
+        std::string missing;
+        if (!pathExists(kImportCheck)) {
+            missing = "weewx's import is missing: these tests need " + kImportCheck +
+                      " (weewx 5.4 in the shared folder beside the repository)";
+        } else if (runExecutable("/usr/bin/python3", {"-c", "import configobj, Cheetah"}, ".")
+                       .exitCode != 0) {
+            missing =
                 "weewx needs /usr/bin/python3 with python3-configobj and python3-cheetah "
                 "(apt-get install -y python3-configobj python3-cheetah)";
-            if (std::getenv("CI") != nullptr) FAIL() << missing;
-            GTEST_SKIP() << missing;
         }
-        ASSERT_TRUE(pathExists(kImportCheck))
-            << kImportCheck << " is missing: the repository must stand beside the shared folder";
+        if (missing.empty()) return;
+        if (std::getenv("CI") != nullptr && *std::getenv("CI") != '\0') FAIL() << missing;
+        GTEST_SKIP() << missing;
     }
 };
 
