@@ -4,16 +4,7 @@
 #include <string>
 #include <string_view>
 
-// The local date that a date text without its year or month, or with a year of at most two
-// digits, is read against. Left unfixed, as in a run, the clock is read each time such a
-// date is read, so that "current" means the moment of reading (station files write full
-// dates, so this is rare). Tests set `fixed` and a date of their choosing.
-struct CurrentDate {
-    bool fixed = false;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-};
+#include "text/station_time.h"
 
 // The last date text read and what it gave. A time column repeats its date for a whole
 // day, so a run reads each date once (PERFORMANCE.md). A date read against the current date is not
