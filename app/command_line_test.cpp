@@ -205,8 +205,12 @@ TEST(CommandLine, LeftoverPartFilesOfStampedNamesAreRemoved) {
     const std::string outdir = out.path + "/";
     const char* const removed[] = {"240315142507-Strataloom.csv.part",
                                    "000000000000-WSWinImport.csv.part"};
-    const char* const kept[] = {"24031514250-Strataloom.csv.part", "240315142507-Strataloom.csv",
-                                "2403151425x7-WSWinImport.csv.part", "m.csv.part",
+    // The stamp is exactly twelve digits: a letter in its last place makes another name.
+    const char* const kept[] = {"24031514250-Strataloom.csv.part",
+                                "240315142507-Strataloom.csv",
+                                "2403151425x7-WSWinImport.csv.part",
+                                "26121504482x-Strataloom.csv.part",
+                                "m.csv.part",
                                 "240315142507-strataloom.csv.part"};
     for (const char* name : removed) writeFile(outdir + name, "half");
     for (const char* name : kept) writeFile(outdir + name, "kept");

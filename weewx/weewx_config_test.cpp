@@ -133,6 +133,16 @@ TEST(WeewxConfig, TheFormOfTheMergedFileAndItsTimes) {
     EXPECT_EQ(linesStartingWith(oneTimeText, "    raw_datetime_format"),
               std::vector<std::string>{"    raw_datetime_format = %Y-%m-%d %H:%M:%S"});
 
+    // Times 30 s apart take weewx's smallest interval, never its configured one.
+    WeewxTimes halfMinutes;
+    for (const char* key : {"2024/03/30 00:00:00,", "2024/03/30 00:00:30,", "2024/03/30 00:01:00,",
+                            "2024/03/30 00:01:30,"}) {
+        noteWeewxTime(halfMinutes, key);
+    }
+    EXPECT_EQ(
+        linesStartingWith(renderWeewxConfig(consoleMap, halfMinutes, {}, kPaths), "    interval"),
+        std::vector<std::string>{"    interval = 1"});
+
     // A Timestamp needs no time zone.
     const std::string epochText =
         renderWeewxConfig(fieldMapOf("Time,Timestamp,Gust(m/s)"), fiveMinuteTimes(), {}, kPaths);

@@ -177,6 +177,14 @@ TEST(WeewxFieldMap, TheFirstColumnWithAUnitAndAMainFileTimestampCount) {
     EXPECT_EQ(outcomeOf(map, "windGust"), "Gust(knot) -> knot");
     EXPECT_EQ(outcomeOf(map, "outTemp"), "unknown unit: Outdoor Temperature(hPa)");
     EXPECT_EQ(outcomeOf(map, "UV"), "UV-Index(x) -> uv_index");
+    // A Timestamp that ends the main part is the time too, with side parts after it or not.
+    const std::string endingInTimestamp =
+        "Time,Indoor Temperature(" + kCelsius + "),Outdoor Temperature(" + kCelsius + "),Timestamp";
+    for (const std::string& header : {endingInTimestamp, endingInTimestamp + ",CH1 Temperature"}) {
+        const WeewxFieldMap ending = mapOf(header, 1 + commasIn(endingInTimestamp));
+        EXPECT_EQ(ending.timeColumn, "Timestamp") << header;
+        EXPECT_TRUE(ending.epochTime) << header;
+    }
     // The time column is never a reading, and a header of the time alone maps nothing.
     EXPECT_TRUE(mapOf("Wind(m/s)", 1).readings.empty());
     EXPECT_TRUE(mapOf("Time", 1).readings.empty());
