@@ -157,18 +157,42 @@ TEST(Merge, MissingAndExtraTimesInChannels) {
 
 TEST(Merge, DefaultLineWithoutCommaHoldsEverySideFile) {
     const std::string defaultCsv = "Time,A\n2021/05/01 00:00,1\nbroken line\n2021/05/01 00:05,2\n";
-    MergeRun run(Files{{"default.csv", defaultCsv},
-                       {"extraCH1.csv", kChannel},
-                       {"special.csv", kSpecial},
-                       {"special1.csv", kSpecial1}});
-    std::vector<std::string> lines = run.mergedLines();
-    ASSERT_EQ(lines.size(), 4u);
-    // The held 00:05 lines join the next default line that carries their key.
-    EXPECT_EQ(lines[2], "broken line" + fills(1) + fills(32) + fills(31) + fills(8));
-    EXPECT_EQ(lines[3], "2021/05/01 00:05,2,t5,d5,h5,u5" + fills(28) + ",s5,r5" + fills(29) +
-                            ",w5" + fills(7));
-    EXPECT_EQ(run.mergeConsole().back(),
-              "Wrote 4 lines with 73 fields to out/m.csv with 3 errors.");
+    struct Case {
+        std::string what;
+        Files groupFiles;
+        Files stationFiles;
+        std::string joined;  // the merged line of 00:05
+        std::string summary;
+    };
+    const Case cases[] = {
+        {"group files left by an earlier run",
+         {{"default.csv", defaultCsv},
+          {"extraCH1.csv", kChannel},
+          {"special.csv", kSpecial},
+          {"special1.csv", kSpecial1}},
+         {},
+         "2021/05/01 00:05,2,t5,d5,h5,u5" + fills(28) + ",s5,r5" + fills(29) + ",w5" + fills(7),
+         "Wrote 4 lines with 73 fields to out/m.csv with 3 errors."},
+        // Every group file gathered by the run: no piece of a line is checked for its width
+        // but that of a line without a time.
+        {"station files",
+         {},
+         {{"202105A.CSV", defaultCsv}, {"2105CH1A.CSV", kChannel}},
+         "2021/05/01 00:05,2,t5,d5,h5,u5" + fills(28) + fills(31) + fills(8),
+         "Wrote 4 lines with 73 fields to out/m.csv with 1 errors."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeRun run(c.groupFiles, {}, c.stationFiles);
+        std::vector<std::string> lines = run.mergedLines();
+        ASSERT_EQ(lines.size(), 4u);
+        // The line without a time has the header's width; the held 00:05 lines join the
+        // next default line that carries their key.
+        EXPECT_EQ(splitAt(lines[2], ',').size(), 73u) << "the width of the line without a time";
+        EXPECT_EQ(lines[2], "broken line" + fills(1) + fills(32) + fills(31) + fills(8));
+        EXPECT_EQ(lines[3], c.joined);
+        EXPECT_EQ(run.mergeConsole().back(), c.summary);
+    }
 }
 
 TEST(Merge, EmptyLinesAndEarlyEndsOfSideFiles) {
@@ -240,28 +264,51 @@ TEST(Merge, ChannelHeaderLabelsAndWarnings) {
 }
 
 TEST(Merge, SensorHeadersAreDiscoveredInTheInputFolder) {
-    // The first Sensor file in name order has no comma in its first line; the next one
-    // supplies the special part, although its name does not begin with "2" and its lines
-    // are never gathered. Only F8 "C" becomes the UTF-8 sign.
-    MergeRun run(Files{{"default.csv", "Time,A\n2021/05/01 00:00,1\n"}}, {},
-                 {{"A00000Sensor-A.CSV", "no comma\r\n"},
-                  {"B00000Sensor-A.CSV",
-                   "Time,T(\xF8"
-                   "C),U(\xF8"
-                   "c),V(\xC2\xB0"
-                   "C)\r\nx,y\r\n"},
-                  {"X00000Sensor1-A.CSV", "Time,H1,H2\r\n"}});
-    std::vector<std::string> lines = run.mergedLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Time,A" + defaultChannelLabels(1, 8) + ",T(" + kCelsius +
-                            "),U(\xF8"
-                            "c)" +
-                            ",V(\xC2\xB0"
-                            "C),H1,H2");
-    // Each fill follows the discovered label count.
-    EXPECT_EQ(lines[1], "2021/05/01 00:00,1" + fills(32) + fills(3) + fills(2));
-    EXPECT_EQ(run.mergeConsole().back(),
-              "Wrote 2 lines with 39 fields to out/m.csv with 0 errors.");
+    struct Case {
+        std::string what;
+        Files stationFiles;
+        std::string sensorParts;  // the merged header after the channel part
+        std::string sensorFills;  // the merged data line after the channel part
+        int fields;
+    };
+    const Case cases[] = {
+        // The first Sensor file in name order has no comma in its first line; the next one
+        // supplies the special part, although its name does not begin with "2" and its
+        // lines are never gathered. Only F8 "C" becomes the UTF-8 sign. Each fill follows
+        // the discovered label count.
+        {"discovered",
+         {{"A00000Sensor-A.CSV", "no comma\r\n"},
+          {"B00000Sensor-A.CSV",
+           "Time,T(\xF8"
+           "C),U(\xF8"
+           "c),V(\xC2\xB0"
+           "C)\r\nx,y\r\n"},
+          {"X00000Sensor1-A.CSV", "Time,H1,H2\r\n"}},
+         ",T(" + kCelsius +
+             "),U(\xF8"
+             "c)" +
+             ",V(\xC2\xB0"
+             "C),H1,H2",
+         fills(3) + fills(2),
+         39},
+        // A Sensor header that ends in a comma, as a gateway writes every line: the comma
+        // opens no column.
+        {"ending in a comma",
+         {{"202105Sensor-A.CSV", "Time,S1,S2,\r\n2021/05/01 00:00,a,b,\r\n"}},
+         ",S1,S2" + builtInSpecial1Part(),
+         ",a,b" + fills(8),
+         44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeRun run(Files{{"default.csv", "Time,A\n2021/05/01 00:00,1\n"}}, {}, c.stationFiles);
+        std::vector<std::string> lines = run.mergedLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Time,A" + defaultChannelLabels(1, 8) + c.sensorParts);
+        EXPECT_EQ(lines[1], "2021/05/01 00:00,1" + fills(32) + c.sensorFills);
+        EXPECT_EQ(run.mergeConsole().back(), "Wrote 2 lines with " + std::to_string(c.fields) +
+                                                 " fields to out/m.csv with 0 errors.");
+    }
 }
 
 TEST(Merge, TextFormsOnHeaderAndDataLines) {
@@ -387,43 +434,62 @@ TEST(Merge, MergedFileThatCannotBeCreated) {
     EXPECT_EQ(lines.back(), "Cannot write file out/m.csv!\a");
 }
 
-TEST(Merge, DefaultLineWithoutCommaMeetsTheEndOfSpecialCsv) {
-    // special.csv holds only its header, so its line for the data line is the empty line
+TEST(Merge, DefaultLineWithoutCommaMeetsTheEndOfASideFile) {
+    // The side file holds only its header, so its line for the data line is the empty line
     // at its end; its empty key equals that of a default line without a comma, and the
-    // section is that empty line, filled to the width of the special part like the default
-    // line to the width of its header.
-    MergeRun run(Files{{"default.csv", "Time,A\nno comma\n"}, {"special.csv", "Time,S\n"}});
-    EXPECT_EQ(run.result.exitCode, 0);
-    std::vector<std::string> lines = run.mergedLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "no comma" + fills(1) + fills(32) + fills(31) + fills(8));
+    // section is that empty line, filled to the width of its part like the default line to
+    // the width of its header.
+    struct Case {
+        std::string sideFile;
+        std::string header;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"special.csv", "Time,S\n", "no comma" + fills(1) + fills(32) + fills(31) + fills(8)},
+        // An AllSensors part leaves the file's Timestamp out: two columns, not three.
+        {"allsensors.csv", "Time,Timestamp,X,Y\n", "no comma" + fills(1) + fills(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sideFile);
+        MergeRun run(Files{{"default.csv", "Time,A\nno comma\n"}, {c.sideFile, c.header}});
+        EXPECT_EQ(run.result.exitCode, 0);
+        std::vector<std::string> lines = run.mergedLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], c.line);
+    }
 }
 
 // A Wi-Fi gateway's card: main files and Allsensors files, lower-case ".csv", dashes in the
 // dates and a comma that ends every Allsensors line. The merged line is the main part and
 // the AllSensors part: no channel, special and special1 columns that no file could fill.
 TEST(Merge, AGatewayCardHasAnAllSensorsPartAndNoConsoleParts) {
-    MergeRun run(Files{}, {"-debug"},
-                 {{"202405A.csv",
-                   "Time,Outdoor Temperature(\xC2\xB0"
-                   "C),Wind(m/s)\r\n2024-05-30 00:00,12.5,1.5\r\n2024-05-30 00:05,12.4,1.6\r\n"},
-                  {"202405Allsensors_A.csv",
-                   "Time,CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1,\r\n"
-                   "2024-05-30 00:00,21.5,--.-,Normal,\r\n"
-                   "2024-05-30 00:05,21.4,45,Normal,\r\n"}});
-    EXPECT_EQ(run.result.exitCode, 0);
-    EXPECT_EQ(run.merged,
-              "Time,Outdoor Temperature(\xC2\xB0"
-              "C),Wind(m/s),CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1\n"
-              "2024-05-30 00:00,12.5,1.5,21.5,--,Normal\n"
-              "2024-05-30 00:05,12.4,1.6,21.4,45,Normal\n");
-    const std::vector<std::string> console = linesAfter(run.result, "copy all files together");
-    ASSERT_EQ(console.size(), 14u);
-    EXPECT_EQ(console[0], groupReportLine(3, 2, 0, 1, "out/default.csv"));
-    EXPECT_EQ(console[10], groupReportLine(0, 0, 0, 0, "out/special1.csv"));
-    EXPECT_EQ(console[11], groupReportLine(3, 2, 0, 1, "out/allsensors.csv"));
-    EXPECT_EQ(console[12], "merging all files");
-    EXPECT_EQ(console[13], "Wrote 3 lines with 6 fields to out/m.csv with 0 errors.");
+    // Gateways spell the Allsensors files' names in either case.
+    for (const std::string allSensorsName :
+         {"202405Allsensors_A.csv", "202405AllSensors_A.csv", "202405Allsensors_a.CSV"}) {
+        SCOPED_TRACE(allSensorsName);
+        MergeRun run(Files{}, {"-debug"},
+                     {{"202405A.csv",
+                       "Time,Outdoor Temperature(\xC2\xB0"
+                       "C),Wind(m/s)\r\n2024-05-30 00:00,12.5,1.5\r\n2024-05-30 "
+                       "00:05,12.4,1.6\r\n"},
+                      {allSensorsName,
+                       "Time,CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1,\r\n"
+                       "2024-05-30 00:00,21.5,--.-,Normal,\r\n"
+                       "2024-05-30 00:05,21.4,45,Normal,\r\n"}});
+        EXPECT_EQ(run.result.exitCode, 0);
+        EXPECT_EQ(run.merged,
+                  "Time,Outdoor Temperature(\xC2\xB0"
+                  "C),Wind(m/s),CH1 Temperature(\xE2\x84\x83),CH1 Humidity(%),Water CH1\n"
+                  "2024-05-30 00:00,12.5,1.5,21.5,--,Normal\n"
+                  "2024-05-30 00:05,12.4,1.6,21.4,45,Normal\n");
+        const std::vector<std::string> console = linesAfter(run.result, "copy all files together");
+        ASSERT_EQ(console.size(), 14u);
+        EXPECT_EQ(console[0], groupReportLine(3, 2, 0, 1, "out/default.csv"));
+        EXPECT_EQ(console[10], groupReportLine(0, 0, 0, 0, "out/special1.csv"));
+        EXPECT_EQ(console[11], groupReportLine(3, 2, 0, 1, "out/allsensors.csv"));
+        EXPECT_EQ(console[12], "merging all files");
+        EXPECT_EQ(console[13], "Wrote 3 lines with 6 fields to out/m.csv with 0 errors.");
+    }
 }
 
 // A console card with an Allsensors file beside its channel files keeps every part, the
@@ -465,19 +531,57 @@ TEST(Merge, SensorFilesThatDisagreeNameTheSpecialPartWithTheirUnion) {
 // A group file left by an earlier run is read as it is: its lines get their widths, and a
 // field that is an older empty marker is shown as "--".
 TEST(Merge, GroupFilesLeftByAnEarlierRunGetTheirWidthsAndMarkers) {
-    MergeRun run(
-        Files{{"default.csv", "Time,A,B\n2021/05/01 00:00,--.-,1,9\n2021/05/01 00:05,---.-\n"}},
-        {"-debug"});
-    std::vector<std::string> lines = run.mergedLines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "2021/05/01 00:00,--,1" + fills(32 + 31 + 8));
-    EXPECT_EQ(lines[2], "2021/05/01 00:05,--,--" + fills(32 + 31 + 8));
-    EXPECT_EQ(run.mergeConsole(),
-              (std::vector<std::string>{
-                  "default.csv line 2 has 1 fields more than its header: left out",
-                  "default.csv line 3 has 1 fields fewer than its header: filled",
-                  "Wrote 3 lines with 74 fields to out/m.csv with 0 errors.",
-              }));
+    struct Case {
+        std::string what;
+        Files groupFiles;
+        std::string merged;
+        std::vector<std::string> console;
+    };
+    const Case cases[] = {
+        {"default.csv",
+         {{"default.csv", "Time,A,B\n2021/05/01 00:00,--.-,1,9\n2021/05/01 00:05,---.-\n"}},
+         "Time,A,B" + defaultChannelLabels(1, 8) + builtInSpecialPart() + builtInSpecial1Part() +
+             "\n2021/05/01 00:00,--,1" + fills(32 + 31 + 8) + "\n2021/05/01 00:05,--,--" +
+             fills(32 + 31 + 8) + "\n",
+         {"default.csv line 2 has 1 fields more than its header: left out",
+          "default.csv line 3 has 1 fields fewer than its header: filled",
+          "Wrote 3 lines with 74 fields to out/m.csv with 0 errors."}},
+        // A header of the time alone gives a part of no column, which a line of this run's
+        // gathering would have too: a wider line of an earlier run is cut to it all the same.
+        {"allsensors.csv",
+         {{"default.csv", "Time,A\n2021/05/01 00:00,1\n"},
+          {"allsensors.csv", "Time\n2021/05/01 00:00,5\n"}},
+         "Time,A\n2021/05/01 00:00,1\n",
+         {"allsensors.csv line 2 has 1 fields more than its header: left out",
+          "Wrote 2 lines with 2 fields to out/m.csv with 0 errors."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeRun run(c.groupFiles, {"-debug"});
+        EXPECT_EQ(run.merged, c.merged);
+        EXPECT_EQ(run.mergeConsole(), c.console);
+    }
+}
+
+// Only a column named exactly Timestamp right after the time is the Allsensors files' Unix
+// time, left out of their part; any other column is a reading and keeps its own name.
+TEST(Merge, OnlyTheAllSensorsTimestampItselfIsLeftOut) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Time,Timestamp,X(%)\n2021/05/01 00:00,1619827200,5\n",
+         "Time,A,X(%)\n2021/05/01 00:00,1,5\n"},
+        {"Time,Timestamp(s),X(%)\n2021/05/01 00:00,1619827200,5\n",
+         "Time,A,Timestamp(s),X(%)\n2021/05/01 00:00,1,1619827200,5\n"},
+        {"Time,Timestamps,X(%)\n2021/05/01 00:00,1619827200,5\n",
+         "Time,A,Timestamps,X(%)\n2021/05/01 00:00,1,1619827200,5\n"},
+        {"Time,X(%),Timestamp\n2021/05/01 00:00,5,1619827200\n",
+         "Time,A,X(%),Timestamp\n2021/05/01 00:00,1,5,1619827200\n"},
+    };
+    for (const auto& [allSensors, merged] : cases) {
+        SCOPED_TRACE(allSensors);
+        MergeRun run(
+            Files{{"default.csv", "Time,A\n2021/05/01 00:00,1\n"}, {"allsensors.csv", allSensors}});
+        EXPECT_EQ(run.merged, merged);
+    }
 }
 
 }  // namespace
