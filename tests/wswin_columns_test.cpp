@@ -137,4 +137,55 @@ TEST(WswinRows, AnImperialCardGivesMetricReadingsThatADecimalCommaReaderTakes) {
     }
 }
 
+// The first labels of a console's Sensor header, its degree signs as the byte F8: all 31,
+// or fewer, as a firmware that ends the header after WN34CH4 writes it.
+std::string consoleSensorHeader(int labels) {
+    const std::string degree = std::string("(\xF8") + "C)";
+    std::vector<std::string> names = {
+        "Thunder count", "Thunder distance",  "WH45 Temperature" + degree, "WH45 Humidity(%)",
+        "WH45 CO2(ppm)", "WH45 Pm2.5(ug/m3)", "WH45 Pm10(ug/m3)"};
+    for (int n = 1; n <= 8; ++n) names.push_back("SoilMoistureCH" + std::to_string(n) + "(%)");
+    for (int n = 1; n <= 4; ++n) names.push_back("WaterCH" + std::to_string(n));
+    for (int n = 1; n <= 4; ++n) names.push_back("Pm2.5CH" + std::to_string(n) + "(ug/m3)");
+    for (int n = 1; n <= 8; ++n) names.push_back("WN34CH" + std::to_string(n) + degree);
+    std::string header = "Time";
+    for (int label = 0; label < labels; ++label) {
+        header += ',';
+        header += names[label];
+    }
+    return header;
+}
+
+TEST(WswinRows, SoilAndWn34CodesReadTheirSensorColumnsWhereverTheHeaderEnds) {
+    // Each Sensor label k holds the reading k.5: soil moisture 1 to 4 are labels 8 to 11,
+    // WN34 1 to 4 labels 24 to 27, the last ones of a header cut after WN34CH4.
+    for (const int labels : {31, 27}) {
+        SCOPED_TRACE(std::to_string(labels) + " Sensor labels");
+        TempFolder dir;
+        makeDirectories(dir.path + "/card");
+        writeFile(dir.path + "/card/202301A.CSV",
+                  "Time,Indoor Temperature(\xE2\x84\x83)\r\n2023/01/05 10:20,20.5\r\n");
+        std::string line = "2023/01/05 10:20";
+        for (int label = 1; label <= labels; ++label) {
+            line += ',';
+            line += std::to_string(label) + ".5";
+        }
+        writeFile(dir.path + "/card/202301Sensor-A.CSV",
+                  consoleSensorHeader(labels) + "\r\n" + line + "\r\n");
+
+        CardRun run(dir.path + "/card");
+
+        ASSERT_EQ(run.rows.size(), 2u);
+        const std::vector<std::string>& row = run.rows[1];
+        // Soil moisture 1 to 4, WN35 1 to 4 (no Sensor1 file), WN34 1 to 4.
+        const std::vector<std::string> codes = {"29", "30", "31", "32", "25", "26",
+                                                "27", "28", "13", "14", "15", "16"};
+        const std::vector<std::string> readings = {"8,5", "9,5", "10,5", "11,5", "--",   "--",
+                                                   "--",  "--",  "24,5", "25,5", "26,5", "27,5"};
+        for (size_t i = 0; i < codes.size(); ++i) {
+            EXPECT_EQ(row[run.wswinColumn(codes[i])], readings[i]) << "code " << codes[i];
+        }
+    }
+}
+
 }  // namespace
