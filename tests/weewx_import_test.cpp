@@ -121,11 +121,13 @@ struct Card {
 struct ImportCase {
     std::string card;  // "bundled", "imperial" or "gateway"
     std::vector<std::string> switches;
+    std::string mergedName = "m.csv";  // in out/
 };
 
 void PrintTo(const ImportCase& c, std::ostream* out) {
     *out << c.card;
     for (const std::string& option : c.switches) *out << " " << option;
+    *out << " " << c.mergedName;
 }
 
 class WeewxImport : public WithWeewx, public ::testing::WithParamInterface<ImportCase> {};
@@ -166,23 +168,25 @@ TEST_P(WeewxImport, EveryMergedLineBecomesARecordWithItsReadings) {
         card = {"gateway",         kSame,       kSame, kSame, kSame, "REL Pressure(hPa)",
                 "Yearly Rain(mm)", "Wind(m/s)", 37};
     }
-    std::vector<std::string> arguments = {cardFolder, "out/m.csv", "-weewx"};
+    std::vector<std::string> arguments = {cardFolder, "out/" + c.mergedName, "-weewx"};
     arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
     const RunResult run = runProgram(arguments, dir.path);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     expectRunInvariants(dir.path + "/out", run);
-    EXPECT_EQ(outputLines(run.output).back(), "weewx import config out/m-weewx.conf created (" +
+    const std::string config =
+        "out/" + c.mergedName.substr(0, c.mergedName.size() - 4) + "-weewx.conf";
+    EXPECT_EQ(outputLines(run.output).back(), "weewx import config " + config + " created (" +
                                                   std::to_string(card.readingsMapped) +
                                                   " readings mapped)");
 
     const RunResult import = runExecutable(
         "/usr/bin/env",
-        {"TZ=UTC", "bash", kImportCheck, dir.path + "/out/m-weewx.conf", dir.path + "/archive.csv"},
+        {"TZ=UTC", "bash", kImportCheck, dir.path + "/" + config, dir.path + "/archive.csv"},
         dir.path);
     ASSERT_EQ(import.exitCode, 0) << import.errors;
 
     const bool excel = std::find(c.switches.begin(), c.switches.end(), "-csv") != c.switches.end();
-    const Table merged(readFile(dir.path + "/out/m.csv"), excel ? ';' : ',');
+    const Table merged(readFile(dir.path + "/out/" + c.mergedName), excel ? ';' : ',');
     const Table archive(readFile(dir.path + "/archive.csv"), ',');
     ASSERT_GT(merged.rows.size(), 800u);
     ASSERT_EQ(archive.rows.size(), merged.rows.size()) << import.errors;
@@ -285,6 +289,52 @@ TEST_F(WithWeewx, AMissingYearlyTotalGivesNoRainAndTheRecordAfterItNone) {
     }
 }
 
+// A main file with a Timestamp column, the true Unix time of a station whose clock runs two
+// hours ahead of UTC: weewx takes each record's time from it, not from the time column,
+// also when it is the last column of the main files (the channel labels follow it).
+TEST_F(WithWeewx, TheMainFilesTimestampGivesTheTimeWhereverItStands) {
+    const std::string celsius = "(\xE2\x84\x83)";
+    const std::string headers[] = {
+        "Time,Timestamp,Indoor Temperature" + celsius + ",Outdoor Temperature" + celsius,
+        "Time,Indoor Temperature" + celsius + ",Outdoor Temperature" + celsius + ",Timestamp",
+    };
+    for (const std::string& header : headers) {
+        SCOPED_TRACE(header);
+        TempFolder dir;
+        makeDirectories(dir.path + "/in");
+        std::string mainFile = header + "\r\n";
+        std::vector<long long> timestamps;
+        for (const std::string time :
+             {"2024/05/01 00:00", "2024/05/01 00:05", "2024/05/01 00:10"}) {
+            timestamps.push_back(utcSeconds(time) - 2 * 3600);
+            std::string line = time;
+            for (const std::string& field : splitAt(header, ',')) {
+                if (field == "Timestamp") line += "," + std::to_string(timestamps.back());
+                if (field.rfind("Indoor", 0) == 0) line += ",21.0";
+                if (field.rfind("Outdoor", 0) == 0) line += ",10.5";
+            }
+            mainFile += line + "\r\n";
+        }
+        writeFile(dir.path + "/in/202405A.CSV", mainFile);
+        const RunResult run = runProgram({"in", "out/m.csv", "-weewx"}, dir.path);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const RunResult import =
+            runExecutable("/usr/bin/env",
+                          {"TZ=UTC", "bash", kImportCheck, dir.path + "/out/m-weewx.conf",
+                           dir.path + "/archive.csv"},
+                          dir.path);
+        ASSERT_EQ(import.exitCode, 0) << import.errors;
+        const Table archive(readFile(dir.path + "/archive.csv"), ',');
+        ASSERT_EQ(archive.rows.size(), timestamps.size());
+        for (size_t i = 0; i < timestamps.size(); ++i) {
+            EXPECT_EQ(std::stoll(archive.rows[i][archive.column("dateTime")]), timestamps[i])
+                << "record " << i << " (the time column read as UTC gives "
+                << timestamps[i] + 2 * 3600 << ")";
+            EXPECT_EQ(archive.rows[i][archive.column("outTemp")], "10.5") << i;
+        }
+    }
+}
+
 // The config is checked and begun with the merged file, written whole as its name + ".part"
 // and put in place with it: a config that cannot be written leaves no output of the run,
 // and a link at its name is replaced, not written through.
@@ -310,20 +360,24 @@ TEST(WeewxConfigFile, TheConfigIsWrittenWholeWithTheMergedFile) {
     EXPECT_FALSE(pathExists(linked.path + "/out/m-weewx.conf.part"));
 }
 
-// The name of a case in test lists: the card and its switches without their dashes.
+// The name of a case in test lists: the card and its switches without their dashes, and
+// "_quoted" for the merged file whose name holds quote marks.
 std::string caseName(const ::testing::TestParamInfo<ImportCase>& info) {
     std::string name = info.param.card;
     for (const std::string& option : info.param.switches) {
         name += '_';
         name.append(option, 1);
     }
+    if (info.param.mergedName != "m.csv") name += "_quoted";
     return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, WeewxImport,
     ::testing::Values(ImportCase{"bundled", {}}, ImportCase{"bundled", {"-csv"}},
-                      ImportCase{"bundled", {"-ansi"}}, ImportCase{"imperial", {}},
+                      ImportCase{"bundled", {"-ansi"}},
+                      // Both quote marks, a blank and a "#" in the path that file = names.
+                      ImportCase{"bundled", {}, "a' # \"b.csv"}, ImportCase{"imperial", {}},
                       ImportCase{"imperial", {"-csv", "-empty"}},
                       ImportCase{"imperial", {"-ascii"}}, ImportCase{"gateway", {}},
                       ImportCase{"gateway", {"-csv", "-empty"}}),
