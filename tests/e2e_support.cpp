@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +19,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -99,6 +105,21 @@ bool dropPermissionOverride() {
            ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
 }
 
+// Makes every flock of this process and of the program it becomes fail with ENOLCK, as on a
+// file system without locks. The program runs on the machine of this process, whose call
+// numbers the filter reads.
+bool failFileLocks() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 StartedRun startExecutable(const std::string& executable, const std::vector<std::string>& arguments,
                            const std::string& workingDir, const RunConstraints& constraints) {
     int outPipe[2];
@@ -126,6 +147,7 @@ StartedRun startExecutable(const std::string& executable, const std::vector<std:
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
         }
         if (constraints.obeyPermissions && !dropPermissionOverride()) ::_exit(126);
+        if (constraints.withoutFileLocks && !failFileLocks()) ::_exit(126);
         execInChild(executable, arguments, workingDir);
     }
     ::close(outPipe[1]);
@@ -189,6 +211,14 @@ bool waitForLine(StartedRun& run, const std::string& line) {
     return true;
 }
 
+void stopProgram(StartedRun& run) {
+    ::kill(run.pid, SIGSTOP);
+    // The signal may reach a process that runs on another processor a little later.
+    int status = 0;
+    while (::waitpid(run.pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+}
+
 RunResult finishProgram(StartedRun& run) {
     RunResult result = finishExecutable(run);
     EXPECT_EQ(result.errors, "") << "the program wrote to standard error";
@@ -232,6 +262,16 @@ std::vector<std::string> listFolder(const std::string& path) {
     return names;
 }
 
+std::vector<std::string> partNames(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : listFolder(folder)) {
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
 std::map<std::string, std::string> folderFiles(const std::string& path) {
     std::map<std::string, std::string> files;
     for (const std::string& name : listFolder(path)) {
@@ -269,6 +309,45 @@ std::vector<std::vector<std::string>> fieldsOfLines(const std::string& path, cha
         lines.push_back(splitAt(line, separator));
     }
     return lines;
+}
+
+namespace {
+
+// The path that a summary line names: "Wrote ... fields to " + path + " with ..." for the
+// merged file, "WSWin-File " + path + " with ..." for the WSWin file; empty in any other line.
+std::string summaryPathIn(const std::string& line, bool wswin) {
+    const size_t with = line.rfind(" with ");
+    if (with == std::string::npos) return "";
+    if (wswin) return line.rfind("WSWin-File ", 0) == 0 ? line.substr(11, with - 11) : "";
+    const size_t to = line.find(" fields to ");
+    if (line.rfind("Wrote ", 0) != 0 || to == std::string::npos || to > with) return "";
+    return line.substr(to + 11, with - to - 11);
+}
+
+std::string summaryPathOf(const RunResult& run, bool wswin) {
+    for (const std::string& line : outputLines(run.output)) {
+        const std::string path = summaryPathIn(line, wswin);
+        if (!path.empty()) return path;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string mergedPathOf(const RunResult& run) {
+    return summaryPathOf(run, false);
+}
+
+std::string wswinPathOf(const RunResult& run) {
+    return summaryPathOf(run, true);
+}
+
+std::string stampOf(std::time_t t) {
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    char stamp[16];
+    std::strftime(stamp, sizeof stamp, "%y%m%d%H%M%S", &parts);
+    return stamp;
 }
 
 std::string groupReportLine(long read, long written, long dropped, long files,
@@ -330,11 +409,9 @@ void expectRunInvariants(const std::string& outdir, const RunResult& run) {
             fieldsStart > 0) {
             summaryLines = count;
             EXPECT_EQ(linesOfReportedFile(folder + "default.csv"), count) << line;
-            // "... fields to " + path + " with " + errors + " errors."
-            const size_t to = line.find(" fields to ");
-            const size_t with = line.rfind(" with ");
-            ASSERT_NE(to, std::string::npos) << line;
-            const std::string merged = folder + fileNameOf(line.substr(to + 11, with - to - 11));
+            const std::string mergedPath = summaryPathIn(line, false);
+            ASSERT_NE(mergedPath, "") << line;
+            const std::string merged = folder + fileNameOf(mergedPath);
             // Without a line in default.csv no merged file is created.
             if (count > 0) {
                 EXPECT_EQ(linesOfReportedFile(merged), count) << line;
@@ -346,7 +423,7 @@ void expectRunInvariants(const std::string& outdir, const RunResult& run) {
             ASSERT_NE(with, std::string::npos) << line;
             EXPECT_EQ(std::sscanf(line.c_str() + with, " with %lld lines (", &count), 1) << line;
             EXPECT_EQ(count, summaryLines) << line;
-            const std::string wswin = folder + fileNameOf(line.substr(11, with - 11));
+            const std::string wswin = folder + fileNameOf(summaryPathIn(line, true));
             if (count > 0) {
                 EXPECT_EQ(linesOfReportedFile(wswin), count) << line;
             }

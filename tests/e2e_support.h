@@ -1,6 +1,7 @@
 // Helpers for end-to-end tests: runs of the built program and what they leave behind.
 #pragma once
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,15 +51,22 @@ struct RunConstraints {
     // The run does not override file permissions, as root otherwise does: a folder
     // without read permission cannot be opened for reading then. As another user it is so.
     bool obeyPermissions = false;
+    // Every file lock fails with ENOLCK, as on a file system that has no locks.
+    bool withoutFileLocks = false;
 };
 
-// startProgram with constraints. A child that cannot set them up ends with exit code 126.
+// startProgram with constraints. A child that cannot set them up ends with exit code 126:
+// withoutFileLocks cannot be set up under the emulator of a cross build, which refuses the
+// seccomp filter that it takes.
 StartedRun startProgramWith(const std::vector<std::string>& arguments,
                             const std::string& workingDir, const RunConstraints& constraints);
 
 // Reads the run's standard output until it holds line as a whole line. False when the
 // output ends, or 60 seconds pass, without it.
 bool waitForLine(StartedRun& run, const std::string& line);
+
+// Stops the run with SIGSTOP and returns once it has stopped; SIGCONT lets it go on.
+void stopProgram(StartedRun& run);
 
 // Reads the rest of the run's output and waits for its end; like runProgram, anything on
 // standard error fails the test.
@@ -84,6 +92,8 @@ long countLines(const std::string& bytes);
 void writeGroupFiles(const std::string& dir, const std::map<std::string, std::string>& groupFiles);
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> listFolder(const std::string& path);
+// The names in a folder that end in ".part", sorted.
+std::vector<std::string> partNames(const std::string& folder);
 // The bytes of every file in a folder by name, links followed; folders are left out. Taken
 // before and after a run, it shows that the run changed none of them.
 std::map<std::string, std::string> folderFiles(const std::string& path);
@@ -95,6 +105,14 @@ std::vector<std::string> splitAt(std::string_view line, char separator);
 
 // Every line of the file at path, split at separator; the header line first.
 std::vector<std::vector<std::string>> fieldsOfLines(const std::string& path, char separator);
+
+// The paths of the merged file and of the WSWin file as a run's summary lines print them;
+// empty when the line is missing.
+std::string mergedPathOf(const RunResult& run);
+std::string wswinPathOf(const RunResult& run);
+
+// The start stamp that a run started at the local time t gives its files: yyMMddhhmmss.
+std::string stampOf(std::time_t t);
 
 // The report line that a run prints for a group: lines read and written, lines dropped
 // as errors, station files, and the group file's path.

@@ -67,35 +67,46 @@ TEST(RunConditions, AnOutputNamedAsAStationFileInAnyLetterCaseIsRefused) {
 
 TEST(RunConditions, AFolderThatCannotBeLockedIsSaidOnceAndTheRunGoesOn) {
     // Written but not read: the folder opens only as a path, and such a descriptor takes
-    // no lock. The run goes on and says that another run could mix with it.
+    // no lock. On a file system without locks the folder opens but takes none either. The
+    // run goes on and says that another run could mix with it; the ".part" files of
+    // stamped names stay, since they may be such a run's files being written.
     struct Case {
         std::string outputPath;  // from the working folder
-        std::string sealed;      // the folder made write-only, within the test folder
+        std::string folder;      // the output folder, within the test folder
         std::string printed;
+        bool withoutLocks;  // readable, on a file system without locks; else write-only
     };
     const Case cases[] = {
-        {"out/", "out", "out/"},
-        {"", "work", "./"},
+        {"out/", "out", "out/", false},
+        {"", "work", "./", false},
+        {"out/", "out", "out/", true},
     };
+    const std::string othersPart = "240101000000-Strataloom.csv.part";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sealed);
+        SCOPED_TRACE(c.folder + (c.withoutLocks ? " without locks" : " write-only"));
         Card card;
-        makeDirectories(card.path(c.sealed));
-        writeFile(card.path(c.sealed + "/default.csv"), "Time,T\nan earlier run,0\n");
+        makeDirectories(card.path(c.folder));
+        writeFile(card.path(c.folder + "/default.csv"), "Time,T\nan earlier run,0\n");
+        writeFile(card.path(c.folder + "/" + othersPart), "being written\n");
         const std::string work = c.outputPath.empty() ? card.path("work") : card.dir.path;
         const std::string input = c.outputPath.empty() ? "../card" : "card";
         const Files stationFiles = folderFiles(card.path("card"));
-        ASSERT_EQ(::chmod(card.path(c.sealed).c_str(), 0333), 0);
+        ASSERT_EQ(::chmod(card.path(c.folder).c_str(), c.withoutLocks ? 0755 : 0333), 0);
         RunConstraints asAUser;
         asAUser.obeyPermissions = true;
+        asAUser.withoutFileLocks = c.withoutLocks;
         std::vector<std::string> arguments = {input};
         if (!c.outputPath.empty()) arguments.push_back(c.outputPath);
         arguments.push_back("-wswin");
 
         StartedRun started = startProgramWith(arguments, work, asAUser);
         RunResult run = finishProgram(started);
-        ASSERT_EQ(::chmod(card.path(c.sealed).c_str(), 0755), 0);
-        if (run.exitCode == 126) GTEST_SKIP() << "the test cannot give up root's rights here";
+        ASSERT_EQ(::chmod(card.path(c.folder).c_str(), 0755), 0);
+        if (run.exitCode == 126) {
+            GTEST_SKIP() << (c.withoutLocks
+                                 ? "file locks cannot be turned off here (no seccomp filter)"
+                                 : "the test cannot give up root's rights here");
+        }
 
         EXPECT_EQ(run.exitCode, 0) << run.output;
         const std::vector<std::string> lines = outputLines(run.output);
@@ -107,9 +118,12 @@ TEST(RunConditions, AFolderThatCannotBeLockedIsSaidOnceAndTheRunGoesOn) {
                   "cannot lock " + c.printed + ": a run at the same time would mix with this one");
         EXPECT_EQ(lines[6], "copy all files together");
         EXPECT_EQ(run.output.find("cannot lock"), run.output.rfind("cannot lock"));
-        expectRunInvariants(card.path(c.sealed), run);
-        EXPECT_EQ(readFile(card.path(c.sealed + "/default.csv")),
+        expectRunInvariants(card.path(c.folder), run);
+        EXPECT_EQ(readFile(card.path(c.folder + "/default.csv")),
                   "Time,T\n2021/05/01 00:00,1\n2021/05/01 00:05,2\n");
+        ASSERT_TRUE(pathExists(card.path(c.folder + "/" + othersPart)))
+            << "another run's stamped .part file was removed without the lock";
+        EXPECT_EQ(readFile(card.path(c.folder + "/" + othersPart)), "being written\n");
         EXPECT_EQ(folderFiles(card.path("card")), stationFiles);
     }
 }

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -38,15 +40,20 @@ TEST(RunIsolation, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
     const Case cases[] = {
         {{"in", "./out/m.csv"}, "out", "./out/"},
         {{"in", "m.csv"}, ".", ""},
+        // Named after its start, which is taken once the run holds the folder.
+        {{"in", "out"}, "out", "out/"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lockedFolder);
+        SCOPED_TRACE(c.arguments[1]);
         TempFolder dir;
         makeDirectories(dir.path + "/in");
         makeDirectories(dir.path + "/out");
         writeFile(dir.path + "/in/202105A.CSV", "Time,A\r\n2021/05/01 00:00,1\r\n");
         const std::string outFolder = dir.path + "/" + c.lockedFolder;
         writeFile(outFolder + "/default.csv", "Time,A\nfrom an earlier run,0\n");
+        // A file that the other run is writing under a stamped name.
+        const std::string othersPart = outFolder + "/240101000000-Strataloom.csv.part";
+        writeFile(othersPart, "being written\n");
         const std::map<std::string, std::string> earlier = folderFiles(outFolder);
         // The test holds the lock as another run would.
         const int lock = ::open(outFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -56,12 +63,21 @@ TEST(RunIsolation, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
                                         (c.printedOutdir.empty() ? "./" : c.printedOutdir) +
                                         " to end";
 
+        const std::time_t start = std::time(nullptr);
         StartedRun started = startProgram(c.arguments, dir.path);
         EXPECT_TRUE(waitForLine(started, waitingLine)) << started.output;
-        // It waits after the options line, before it touches any group file.
+        // It waits after the options line, before it touches any group file or what the
+        // other run writes.
         EXPECT_EQ(started.output, kBanner + "gathering all files in in/ and merge them to " +
                                       c.printedOutdir + "\ncreate CSV\n" + waitingLine + "\n");
         EXPECT_EQ(folderFiles(outFolder), earlier);
+        // Meanwhile the other run writes merged files named after each second since this
+        // one started.
+        std::map<std::string, std::string> othersFiles;
+        for (std::time_t t = start; t <= std::time(nullptr); ++t) {
+            othersFiles[stampOf(t) + "-Strataloom.csv"] = "the other run's\n";
+        }
+        for (const auto& [name, bytes] : othersFiles) writeFile(outFolder + "/" + name, bytes);
         ::close(lock);
         RunResult run = finishProgram(started);
 
@@ -72,47 +88,98 @@ TEST(RunIsolation, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
         expectRunInvariants(outFolder, run);
         EXPECT_EQ(readFile(outFolder + "/default.csv"), "Time,A\n2021/05/01 00:00,1\n");
         EXPECT_EQ(readFile(dir.path + "/in/202105A.CSV"), "Time,A\r\n2021/05/01 00:00,1\r\n");
+        for (const auto& [name, bytes] : othersFiles) {
+            EXPECT_TRUE(readFile(outFolder + "/" + name) == bytes)
+                << "the other run's " << name << " was replaced";
+        }
+        // Once the other run has ended, what it left is a leftover of a killed run.
+        EXPECT_FALSE(pathExists(othersPart));
     }
 }
 
 TEST(RunIsolation, TwoRunsIntoOneFolderBothWriteCompleteFiles) {
     TempFolder dir;
     makeLargeCard(dir.path);
+    // Channel 8's file holds a header of one column: the run says so as it builds the
+    // merged header, when its outputs are begun under their final names + ".part".
+    writeFile(dir.path + "/card/2024CH8A.CSV", "Time,Temperature\r\n");
+    const std::string begunLine = "problem with ext-sensor 8 file!";
     const std::map<std::string, std::string> stationFiles = folderFiles(dir.path + "/card");
     RunResult alone = runProgram({"card", "alone/m.csv", "-wswin"}, dir.path);
     ASSERT_EQ(alone.exitCode, 0) << alone.output;
-
-    // The second run starts while the first holds the folder. The first is stopped as soon
-    // as it holds it and goes on only once the second waits, so that they meet however
-    // fast or busy the machine is.
-    StartedRun first = startProgram({"card", "out/first.csv", "-wswin"}, dir.path);
-    EXPECT_TRUE(waitForLine(first, "copy all files together")) << first.output;
-    ::kill(first.pid, SIGSTOP);
-    StartedRun second = startProgram({"card", "out/second.csv", "-wswin"}, dir.path);
-    EXPECT_TRUE(waitForLine(second, "waiting for another run in out/ to end")) << second.output;
-    ::kill(first.pid, SIGCONT);
-    RunResult firstRun = finishProgram(first);
-    RunResult secondRun = finishProgram(second);
-
-    EXPECT_EQ(firstRun.exitCode, 0) << firstRun.output;
-    EXPECT_EQ(secondRun.exitCode, 0) << secondRun.output;
-    const std::vector<std::string> secondLines = outputLines(secondRun.output);
-    ASSERT_GE(secondLines.size(), 6u);
-    EXPECT_EQ(secondLines[5], "waiting for another run in out/ to end") << "no overlap";
+    ASSERT_NE(alone.output.find(begunLine), std::string::npos) << alone.output;
     const std::map<std::string, std::string> reference = folderFiles(dir.path + "/alone");
-    const std::map<std::string, std::string> both = folderFiles(dir.path + "/out");
-    for (const auto& [name, bytes] : reference) {
-        if (name == "m.csv" || name == "WSWin-m.csv") continue;
-        EXPECT_TRUE(both.count(name) == 1 && both.at(name) == bytes) << name;
+
+    struct Case {
+        std::string first, second;  // output paths
+        std::string stopLine;       // the first run is stopped after it
+        size_t partsAtStop;         // the first run's ".part" files then (-1: not known)
+    };
+    const Case cases[] = {
+        // Stopped as soon as it holds the folder, before or while it writes default.csv.
+        {"out/first.csv", "out/second.csv", "copy all files together", size_t(-1)},
+        // Named after their starts, and the first stopped with its merged and WSWin files
+        // begun: the second may neither take the first's stamp nor remove its ".part" files.
+        {"out/", "out/", begunLine, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::filesystem::remove_all(dir.path + "/out");
+        makeDirectories(dir.path + "/out");
+        // WSWin files of the next five minutes' stamps, as runs of other cards left them:
+        // both runs find their first free stamp after them, so one that took its stamp
+        // before it held the folder would take the other's.
+        const std::time_t now = std::time(nullptr);
+        for (std::time_t t = now; t < now + 300; ++t) {
+            writeFile(dir.path + "/out/" + stampOf(t) + "-WSWinImport.csv", "another card\n");
+        }
+        const std::map<std::string, std::string> othersFiles = folderFiles(dir.path + "/out");
+
+        // The second run starts while the first holds the folder. The first is stopped at
+        // its line and goes on only once the second waits, so that they meet however fast
+        // or busy the machine is.
+        StartedRun first = startProgram({"card", c.first, "-wswin"}, dir.path);
+        EXPECT_TRUE(waitForLine(first, c.stopLine)) << first.output;
+        stopProgram(first);
+        const std::vector<std::string> partsOfFirst = partNames(dir.path + "/out");
+        if (c.partsAtStop != size_t(-1)) {
+            EXPECT_EQ(partsOfFirst.size(), c.partsAtStop);
+        }
+        StartedRun second = startProgram({"card", c.second, "-wswin"}, dir.path);
+        EXPECT_TRUE(waitForLine(second, "waiting for another run in out/ to end")) << second.output;
+        EXPECT_EQ(partNames(dir.path + "/out"), partsOfFirst) << "the second run took them";
+        ::kill(first.pid, SIGCONT);
+        RunResult firstRun = finishProgram(first);
+        RunResult secondRun = finishProgram(second);
+
+        EXPECT_EQ(firstRun.exitCode, 0) << firstRun.output;
+        EXPECT_EQ(secondRun.exitCode, 0) << secondRun.output;
+        const std::vector<std::string> secondLines = outputLines(secondRun.output);
+        ASSERT_GE(secondLines.size(), 6u);
+        EXPECT_EQ(secondLines[5], "waiting for another run in out/ to end") << "no overlap";
+        const std::map<std::string, std::string> both = folderFiles(dir.path + "/out");
+        for (const auto& [name, bytes] : reference) {
+            if (name == "m.csv" || name == "WSWin-m.csv") continue;
+            EXPECT_TRUE(both.count(name) == 1 && both.at(name) == bytes) << name;
+        }
+        for (const auto& [name, bytes] : othersFiles) {
+            EXPECT_TRUE(both.count(name) == 1 && both.at(name) == bytes) << name;
+        }
+        EXPECT_NE(mergedPathOf(firstRun), mergedPathOf(secondRun)) << "one name for both runs";
+        const auto nameIn = [](const std::string& path) {
+            return path.substr(path.rfind('/') + 1);
+        };
+        for (const RunResult* run : {&firstRun, &secondRun}) {
+            const std::string merged = nameIn(mergedPathOf(*run));
+            const std::string wswin = nameIn(wswinPathOf(*run));
+            EXPECT_TRUE(both.count(merged) == 1 && both.at(merged) == reference.at("m.csv"))
+                << merged;
+            EXPECT_TRUE(both.count(wswin) == 1 && both.at(wswin) == reference.at("WSWin-m.csv"))
+                << wswin;
+        }
+        // Nothing else, no ".part" file either.
+        EXPECT_EQ(both.size(), reference.size() + othersFiles.size() + 2);
     }
-    for (const std::string run : {"first", "second"}) {
-        EXPECT_TRUE(both.count(run + ".csv") == 1 && both.at(run + ".csv") == reference.at("m.csv"))
-            << run;
-        EXPECT_TRUE(both.count("WSWin-" + run + ".csv") == 1 &&
-                    both.at("WSWin-" + run + ".csv") == reference.at("WSWin-m.csv"))
-            << run;
-    }
-    EXPECT_EQ(both.size(), reference.size() + 2);  // no .part file either
     EXPECT_EQ(folderFiles(dir.path + "/card"), stationFiles);
 }
 

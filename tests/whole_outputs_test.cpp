@@ -45,17 +45,6 @@ struct Card {
     }
 };
 
-// The names in folder that end in ".part".
-std::vector<std::string> partNames(const std::string& folder) {
-    std::vector<std::string> found;
-    for (const std::string& name : listFolder(folder)) {
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) {
-            found.push_back(name);
-        }
-    }
-    return found;
-}
-
 // Station files of every kind for that many days in dir/card (half a year: 30 MB): a run
 // takes long enough that the test meets it in its merge.
 void makeLargeCard(const std::string& dir, int days) {
@@ -171,25 +160,10 @@ TEST(WholeOutputs, ALinkOrFifoAtAnOutputNameIsReplacedNeverOpened) {
     EXPECT_EQ(folderFiles(card.path("in")), stationFiles);
 }
 
-// The start stamp of the local time t: yyMMddhhmmss.
-std::string stampOf(std::time_t t) {
-    std::tm parts{};
-    localtime_r(&t, &parts);
-    char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%y%m%d%H%M%S", &parts);
-    return stamp;
-}
-
 // The merged file's name in a run's summary line, without its folder.
 std::string mergedNameOf(const RunResult& run) {
-    for (const std::string& line : outputLines(run.output)) {
-        const size_t to = line.find(" fields to out/");
-        const size_t with = line.rfind(" with ");
-        if (line.rfind("Wrote ", 0) == 0 && to != std::string::npos) {
-            return line.substr(to + 15, with - to - 15);
-        }
-    }
-    return "";
+    const std::string path = mergedPathOf(run);
+    return path.substr(path.rfind('/') + 1);
 }
 
 TEST(WholeOutputs, RunsInTheSameSecondKeepEachOthersStampedFiles) {
