@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -256,6 +259,14 @@ TEST(MakeSdcard, RejectsBadArgumentsWithExitCodeOne) {
         "--firmware-change 2024-01",
         "--firmware-change 2024-02 --days 31",
         "--firmware-change 2024-2",
+        "--time-zone Nowhere/Place",
+        "--time-zone ../zoneinfo/UTC",
+        "--time-zone",
+        "--clock-back 2024-01-03",
+        "--clock-back 2024-01-03:0",
+        "--clock-back 2024-01-01:2",
+        "--clock-back 2024-01-08:2",
+        "--start 2000-01-01 --clock-back 2000-01-02:2",
     };
     for (std::string_view arguments : kBadArguments) {
         CardFolder card;
@@ -656,6 +667,126 @@ TEST(MakeSdcard, NewLayoutsGiveTheSameBytesForTheSameArguments) {
         ASSERT_EQ(0, runGenerator(first.path, arguments));
         ASSERT_EQ(0, runGenerator(second.path, arguments));
         EXPECT_EQ(folderFiles(first.path), folderFiles(second.path)) << arguments;
+    }
+}
+
+// "YYYY-MM-DD HH:MM" of seconds since 1970 read as UTC.
+std::string gatewayTime(int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &utc);
+    return text;
+}
+
+// Berlin's clock changes of 2024, in true seconds since 1970: summer time from 31 March 01:00
+// UTC to 27 October 01:00 UTC.
+constexpr int64_t kBerlinSummerFrom = 1711846800;
+constexpr int64_t kBerlinSummerUntil = 1729990800;
+
+bool zoneinfoMissing() {
+    return !std::filesystem::is_regular_file("/usr/share/zoneinfo/Europe/Berlin");
+}
+
+TEST(MakeSdcard, TimeZoneWritesTheConsolesLocalTimesAndTheTrueTimestamp) {
+    if (zoneinfoMissing()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && *ci != '\0') FAIL() << "no zoneinfo for Europe/Berlin";
+        GTEST_SKIP() << "no zoneinfo for Europe/Berlin on this system";
+    }
+    struct Case {
+        std::string_view start;
+        std::string_view changeDay;  // the day of the change, as the files write it
+        size_t linesOfThatDay;       // 23 or 25 hours of 12 lines
+        int linesAt0230;             // the hour the change skips or repeats
+        size_t files;                // 3 * 288 true steps reach into April in spring
+    };
+    constexpr Case kCases[] = {
+        {"2024-03-30", "2024-03-31", 23 * 12, 0, 4},
+        {"2024-10-26", "2024-10-27", 25 * 12, 2, 2},
+    };
+    for (const Case& c : kCases) {
+        const std::string arguments =
+            "--gateway --timestamp --time-zone Europe/Berlin --days 3 "
+            "--repeats 0 --gaps 0 --start " +
+            std::string(c.start);
+        CardFolder card;
+        ASSERT_EQ(0, runGenerator(card.path, arguments));
+        const auto files = cardLines(card.path);
+        ASSERT_EQ(c.files, files.size()) << arguments;
+        std::map<bool, int> linesOfChangeDay, at0230;  // main files, AllSensors files
+        for (const auto& [name, lines] : files) {
+            const bool allSensors = name.find("Allsensors") != std::string::npos;
+            int64_t previous = 0;
+            for (size_t i = 1; i < lines.size(); ++i) {
+                const std::vector<std::string> f = splitFields(lines[i]);
+                const int64_t instant = std::stoll(f[1]);
+                // True instants follow each other every 5 minutes; the written time is the
+                // instant in Berlin's time of that instant.
+                if (i > 1) {
+                    ASSERT_EQ(previous + 300, instant) << name << lines[i];
+                } else if (name.starts_with(std::string(c.start.substr(0, 4)) +
+                                            std::string(c.start.substr(5, 2)))) {
+                    ASSERT_EQ(std::string(c.start) + " 00:00", f[0]) << name;
+                }
+                const bool summer = instant >= kBerlinSummerFrom && instant < kBerlinSummerUntil;
+                ASSERT_EQ(gatewayTime(instant + (summer ? 7200 : 3600)), f[0]) << name;
+                if (f[0].starts_with(c.changeDay)) ++linesOfChangeDay[allSensors];
+                if (f[0] == std::string(c.changeDay) + " 02:30") ++at0230[allSensors];
+                previous = instant;
+            }
+        }
+        for (const bool allSensors : {false, true}) {
+            EXPECT_EQ(c.linesOfThatDay, static_cast<size_t>(linesOfChangeDay[allSensors]))
+                << arguments << " AllSensors " << allSensors;
+            EXPECT_EQ(c.linesAt0230, at0230[allSensors]) << arguments << " " << allSensors;
+        }
+    }
+
+    // A console writes the repeated hour twice in every file too.
+    CardFolder console;
+    ASSERT_EQ(0, runGenerator(console.path,
+                              "--time-zone Europe/Berlin --days 2 --start "
+                              "2024-10-26 --channels 1 --repeats 0 --gaps 0"));
+    for (const auto& [name, lines] : cardLines(console.path)) {
+        EXPECT_EQ(2, std::count_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) {
+                                       return line.starts_with("2024/10/27 02:30,");
+                                   }))
+            << name;
+        EXPECT_EQ(2u * 288u + 1u, lines.size()) << name;
+    }
+}
+
+TEST(MakeSdcard, ClockSetBackRepeatsDaysInEveryFileAndAppendsToTheEarlierMonth) {
+    // Four true days from 30 October; on 2 November the clock is set back to 31 October.
+    CardFolder card;
+    ASSERT_EQ(0, runGenerator(card.path,
+                              "--days 4 --start 2024-10-30 --clock-back 2024-11-02:2 "
+                              "--channels 1 --repeats 0 --gaps 0"));
+    const auto files = cardLines(card.path);
+    const std::vector<std::string> october = {"2024/10/30", "2024/10/31", "2024/10/31"};
+    const std::map<std::string, std::vector<std::string>> kDaysOfFile = {
+        {"202410A.CSV", october},
+        {"202410Sensor-A.CSV", october},
+        {"202410Sensor1-A.CSV", october},
+        {"202411A.CSV", {"2024/11/01"}},
+        {"202411Sensor-A.CSV", {"2024/11/01"}},
+        {"202411Sensor1-A.CSV", {"2024/11/01"}},
+        {"2024CH1A.CSV", {"2024/10/30", "2024/10/31", "2024/11/01", "2024/10/31"}},
+    };
+    ASSERT_EQ(kDaysOfFile.size(), files.size());
+    for (const auto& [name, days] : kDaysOfFile) {
+        const std::vector<std::string>& lines = files.at(name);
+        ASSERT_EQ(days.size() * 288 + 1, lines.size()) << name;
+        EXPECT_TRUE(lines.front().starts_with("Time,")) << name;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const size_t step = (i - 1) % 288;
+            char clock[8];
+            std::snprintf(clock, sizeof clock, " %02zu:%02zu,", step / 12, step % 12 * 5);
+            ASSERT_EQ(days[(i - 1) / 288] + clock, lines[i].substr(0, 17)) << name << " " << i;
+        }
     }
 }
 

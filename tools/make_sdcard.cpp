@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +23,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: make_sdcard OUTDIR [--seed N] [--days N] [--start YYYY-MM-DD] [--imperial] "
     "[--channels N] [--repeats N] [--gaps N] [--firmware-change YYYY-MM | "
-    "--gateway [--timestamp] [--letter-change YYYY-MM-DD]]";
+    "--gateway [--timestamp] [--letter-change YYYY-MM-DD]] [--time-zone ZONE] "
+    "[--clock-back YYYY-MM-DD:DAYS]";
 
 constexpr int kStepsPerDay = 288;  // one reading every 5 minutes
 constexpr int kMaxChannels = 8;
@@ -44,6 +48,9 @@ struct GeneratorOptions {
     bool gateway = false;        // a Wi-Fi gateway's files in place of a console's
     bool timestamp = false;      // the gateway's firmware writes the Timestamp column
     int64_t letterChange = -1;   // days since 1970 of the day the gateway's units change; -1: none
+    std::string timeZone;        // a zoneinfo name whose local time the files carry; empty: none
+    int64_t clockBackDay = -1;   // days since 1970 of the day the clock is set back; -1: none
+    int64_t clockBackDays = 0;   // how many days it is set back
 };
 
 // ---------------------------------------------------------------- calendar
@@ -68,14 +75,19 @@ int64_t daysFromCivil(CivilDate date) {
     return era * 146097 + dayOfEra - 719468;
 }
 
-void advanceOneDay(CivilDate& date) {
-    if (++date.day > daysInMonth(date.year, date.month)) {
-        date.day = 1;
-        if (++date.month > 12) {
-            date.month = 1;
-            ++date.year;
-        }
-    }
+// The proleptic Gregorian date of a number of days since 1970-01-01.
+CivilDate civilFromDays(int64_t days) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return {static_cast<int>(year), month, day};
 }
 
 // ---------------------------------------------------------------- random numbers
@@ -301,16 +313,29 @@ StationState makeStationState(uint64_t seed, bool imperial) {
     return state;
 }
 
+// A wall-clock time together with the true instant it stands for.
 struct StepTime {
     CivilDate date;
     int minuteOfDay = 0;
     int64_t dayNumber = 0;  // days since 1970-01-01
     int dayOfYear = 0;      // 0 for 1 January
+    int64_t instant = 0;    // true seconds since 1970 UTC
 };
 
-// The wall-clock time read as UTC, as the Timestamp column carries it.
+// The wall clock at wallSeconds (a local time read as UTC, in seconds since 1970).
+StepTime wallClock(int64_t wallSeconds, int64_t instant) {
+    StepTime time;
+    time.dayNumber = (wallSeconds >= 0 ? wallSeconds : wallSeconds - 86399) / 86400;
+    time.minuteOfDay = static_cast<int>((wallSeconds - time.dayNumber * 86400) / 60);
+    time.date = civilFromDays(time.dayNumber);
+    time.dayOfYear = static_cast<int>(time.dayNumber - daysFromCivil({time.date.year, 1, 1}));
+    time.instant = instant;
+    return time;
+}
+
+// The true instant, as the Timestamp column carries it.
 int64_t secondsSince1970(const StepTime& time) {
-    return (time.dayNumber * 1440 + time.minuteOfDay) * 60;
+    return time.instant;
 }
 
 // Resets the rain totals whose period begins at this step: day, week (from Sunday), month, year.
@@ -1266,7 +1291,8 @@ struct CardFile {
     bool changed = false;  // the open file has the layout from the change on
     std::string path;
     FILE* file = nullptr;
-    int64_t periodKey = -1;  // the month and letter, or the year, the open file holds
+    int64_t periodKey = -1;               // the month and letter, or the year, the open file holds
+    std::map<std::string, bool> started;  // files begun in this run, and whether after the change
     std::unique_ptr<char[]> buffer;
     size_t used = 0;
 };
@@ -1291,18 +1317,25 @@ void closeCardFile(CardFile& card) {
 }
 
 // Makes sure the file of this period is the open one, starting it with its header line, and
-// returns a cursor with room for a few lines.
+// returns a cursor with room for a few lines. A clock that went back returns to a file begun
+// earlier in the run: a console appends to it, under the header it already has.
 LineCursor lineCursorFor(CardFile& card, int64_t periodKey, const std::string& path, bool changed) {
     if (card.periodKey != periodKey) {
         closeCardFile(card);
         card.path = path;
-        card.file = std::fopen(path.c_str(), "wb");
+        const auto begun = card.started.find(path);
+        card.file = std::fopen(path.c_str(), begun == card.started.end() ? "wb" : "ab");
         if (card.file == nullptr) cannotWrite(path);
         card.periodKey = periodKey;
-        card.changed = changed;
-        const FileLayout& layout = changed ? card.after : card.before;
-        std::memcpy(card.buffer.get(), layout.header.data(), layout.header.size());
-        card.used = layout.header.size();
+        if (begun == card.started.end()) {
+            card.started.emplace(path, changed);
+            card.changed = changed;
+            const FileLayout& layout = changed ? card.after : card.before;
+            std::memcpy(card.buffer.get(), layout.header.data(), layout.header.size());
+            card.used = layout.header.size();
+        } else {
+            card.changed = begun->second;
+        }
     }
     if (card.used + kRoomForLines > kBufferSize) flushCardFile(card);
     return LineCursor{card.buffer.get() + card.used};
@@ -1432,6 +1465,26 @@ std::string fileName(const CardFile& card, bool gateway, const std::string& year
     return "";
 }
 
+// Seconds to add to a true instant to get the local time of the card's time zone: 0 without one.
+// The system's zoneinfo knows the zone's clock changes.
+int64_t utcOffset(const GeneratorOptions& options, int64_t instant) {
+    if (options.timeZone.empty()) return 0;
+    const std::time_t seconds = static_cast<std::time_t>(instant);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local.tm_gmtoff;
+}
+
+// The instant of the first line: 00:00 of the first day on the card's clock.
+int64_t startInstant(const GeneratorOptions& options) {
+    const int64_t midnight = daysFromCivil(options.start) * 86400;
+    // The offset at midnight read as UTC is the offset at local midnight except within hours
+    // of a change; a second look settles it.
+    int64_t instant = midnight - utcOffset(options, midnight);
+    instant = midnight - utcOffset(options, instant);
+    return instant;
+}
+
 void writeCard(const GeneratorOptions& options) {
     const int64_t steps = options.days * kStepsPerDay;
     std::vector<CardFile> cards = makeCardFiles(options);
@@ -1442,21 +1495,29 @@ void writeCard(const GeneratorOptions& options) {
     StationState state = makeStationState(options.seed, options.imperial);
     const std::string dir = options.outdir + "/";
 
-    StepTime time;
-    time.date = options.start;
-    time.dayNumber = daysFromCivil(options.start);
-    time.dayOfYear = static_cast<int>(time.dayNumber - daysFromCivil({options.start.year, 1, 1}));
-    StepTime previous = time;
+    const int64_t firstInstant = startInstant(options);
+    StepTime previous;
     Reading reading;
     SlotValues slots;
     std::string monthName, yearName;
+    int64_t namedDay = -1;     // the day of the console's clock that the names are for
     int64_t letterMonth = -1;  // YYYYMM of the month that goes on under letter B
+    bool setBack = false;      // the console's clock has been set back
 
     for (int64_t step = 0; step < steps; ++step) {
-        simulateStep(state, time, static_cast<int>(step), reading);
+        // The station lives in true local time; the files carry the console's clock.
+        const int64_t instant = firstInstant + step * 300;
+        const int64_t localSeconds = instant + utcOffset(options, instant);
+        const StepTime local = wallClock(localSeconds, instant);
+        setBack = setBack || (options.clockBackDay >= 0 && local.dayNumber >= options.clockBackDay);
+        const StepTime time =
+            setBack ? wallClock(localSeconds - options.clockBackDays * 86400, instant) : local;
+        if (step == 0) previous = time;
+        simulateStep(state, local, static_cast<int>(step), reading);
         fillSlots(reading, options.channels, slots);
         const int64_t monthKey = int64_t{time.date.year} * 100 + time.date.month;
-        if (time.minuteOfDay == 0 || step == 0) {
+        if (time.dayNumber != namedDay) {
+            namedDay = time.dayNumber;
             yearName = std::to_string(time.date.year);
             monthName = yearName + twoDigits(time.date.month);
             if (time.dayNumber == options.letterChange && time.date.day > 1) letterMonth = monthKey;
@@ -1495,13 +1556,6 @@ void writeCard(const GeneratorOptions& options) {
         }
 
         previous = time;
-        time.minuteOfDay += 5;
-        if (time.minuteOfDay == 1440) {
-            time.minuteOfDay = 0;
-            ++time.dayNumber;
-            advanceOneDay(time.date);
-            time.dayOfYear = time.date.month == 1 && time.date.day == 1 ? 0 : time.dayOfYear + 1;
-        }
     }
     for (CardFile& card : cards) closeCardFile(card);
 }
@@ -1549,6 +1603,16 @@ bool parseDate(std::string_view text, CivilDate& date) {
     return true;
 }
 
+// A zone of the system's zoneinfo, such as "Europe/Berlin"; a name that is not there would
+// quietly give UTC.
+bool isZoneName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file("/usr/share/zoneinfo/" + std::string(name), error);
+}
+
 GeneratorOptions parseOptions(int argc, char** argv) {
     GeneratorOptions options;
     if (argc < 2 || argv[1][0] == '-') usageExit();
@@ -1587,6 +1651,15 @@ GeneratorOptions parseOptions(int argc, char** argv) {
             CivilDate day;
             ok = parseDate(value, day);
             options.letterChange = daysFromCivil(day);
+        } else if (flag == "--time-zone") {
+            ok = isZoneName(value);
+            options.timeZone = value;
+        } else if (flag == "--clock-back") {
+            CivilDate day;
+            const size_t colon = value.find(':');
+            ok = colon != std::string_view::npos && parseDate(value.substr(0, colon), day) &&
+                 parseWhole(value.substr(colon + 1), 1, 3650, options.clockBackDays);
+            options.clockBackDay = daysFromCivil(day);
         } else {
             ok = false;
         }
@@ -1601,6 +1674,12 @@ GeneratorOptions parseOptions(int argc, char** argv) {
     if (!options.gateway && (options.timestamp || options.letterChange >= 0)) usageExit();
     if (options.letterChange >= 0 &&
         (options.letterChange <= first || options.letterChange >= end)) {
+        usageExit();
+    }
+    // The set-back clock must still give names that begin with "2".
+    if (options.clockBackDay >= 0 &&
+        (options.clockBackDay <= first || options.clockBackDay >= end ||
+         options.clockBackDay - options.clockBackDays < daysFromCivil({2000, 1, 1}))) {
         usageExit();
     }
     if (options.firmwareChange > 0) {
@@ -1623,6 +1702,10 @@ GeneratorOptions parseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const GeneratorOptions options = parseOptions(argc, argv);
+    if (!options.timeZone.empty()) {
+        setenv("TZ", options.timeZone.c_str(), 1);
+        tzset();
+    }
     std::error_code error;
     std::filesystem::create_directories(options.outdir, error);
     if (error) cannotWrite(options.outdir);
