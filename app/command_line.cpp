@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <chrono>
 
 #include "io/whole_file.h"
@@ -55,7 +56,10 @@ bool makeDirectoryLevel(std::string directory) {
     size_t lastSlash = directory.rfind('/');
     std::string parent = lastSlash == std::string::npos ? "" : directory.substr(0, lastSlash + 1);
     if (!makeDirectoryLevel(parent)) return false;
-    return ::mkdir(directory.c_str(), 0777) == 0;
+    if (::mkdir(directory.c_str(), 0777) == 0) return true;
+    // Another run started at the same moment may have made this level since it was
+    // looked at: the folder is there all the same, and deeper levels are still to make.
+    return errno == EEXIST && isExistingDirectory(directory);
 }
 
 }  // namespace

@@ -196,6 +196,27 @@ StartedRun startProgramWith(const std::vector<std::string>& arguments,
     return startExecutable(STRATALOOM_BINARY, arguments, workingDir, constraints);
 }
 
+std::string straceMissing() {
+    if (programsRunUnderEmulator()) return "strace would trace the emulator, not the program";
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0) {
+        return "strace is missing (apt-get install -y strace)";
+    }
+    RunResult probe = runExecutable(strace, {"-o", "/dev/null", "/bin/true"}, "/");
+    if (probe.exitCode != 0) return "ptrace is not allowed here: " + probe.errors;
+    return "";
+}
+
+StartedRun startProgramUnderStrace(const std::vector<std::string>& straceOptions,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& workingDir) {
+    std::vector<std::string> words = {"-o", "/dev/null"};
+    words.insert(words.end(), straceOptions.begin(), straceOptions.end());
+    words.push_back(STRATALOOM_BINARY);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return startExecutable("/usr/bin/strace", words, workingDir, RunConstraints{});
+}
+
 bool waitForLine(StartedRun& run, const std::string& line) {
     const std::string wanted = "\n" + line + "\n";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -44,6 +44,18 @@ struct StartedRun {
 StartedRun startProgram(const std::vector<std::string>& arguments, const std::string& workingDir,
                         long fileSizeLimit = -1);
 
+// Why build/strataloom cannot run under strace here (strace missing, ptrace not allowed, or
+// an emulator between them); empty when it can.
+std::string straceMissing();
+
+// Starts build/strataloom under strace with straceOptions (such as "-e",
+// "inject=mkdir:delay_enter=100000"), strace's own trace going nowhere; for a test that
+// injects faults or delays into the program's system calls. Only where straceMissing()
+// is empty.
+StartedRun startProgramUnderStrace(const std::vector<std::string>& straceOptions,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& workingDir);
+
 // What holds a started run in; each limit below 0 is none.
 struct RunConstraints {
     long fileSizeLimit = -1;  // as for startProgram

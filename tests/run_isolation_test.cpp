@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -95,6 +96,49 @@ TEST(RunIsolation, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
         // Once the other run has ended, what it left is a leftover of a killed run.
         EXPECT_FALSE(pathExists(othersPart));
     }
+}
+
+TEST(RunIsolation, RunsThatMakeTheSameNewFoldersAtOnceEachTakeTheLock) {
+    // Ten first runs at once into new/a/b/: each makes the levels that are missing when
+    // it looks, and another may make one in between. Every run ends well, and each finds
+    // a stamp of its own under the lock, so no two write one name. Where strace can, it
+    // holds each mkdir back a while, so that the runs surely meet there.
+    constexpr int kRuns = 10;
+    const bool delayed = straceMissing().empty();
+    const int rounds = delayed ? 5 : 20;
+    TempFolder dir;
+    makeDirectories(dir.path + "/card");
+    writeFile(dir.path + "/card/202105A.CSV", "Time,A\r\n2021/05/01 00:00,1\r\n");
+    const std::map<std::string, std::string> stationFiles = folderFiles(dir.path + "/card");
+    ASSERT_EQ(runProgram({"card", "alone/m.csv"}, dir.path).exitCode, 0);
+    const std::map<std::string, std::string> reference = folderFiles(dir.path + "/alone");
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::filesystem::remove_all(dir.path + "/new");
+        std::vector<StartedRun> started;
+        for (int i = 0; i < kRuns; ++i) {
+            started.push_back(
+                delayed ? startProgramUnderStrace({"-e", "inject=mkdir:delay_enter=100000"},
+                                                  {"card", "new/a/b/"}, dir.path)
+                        : startProgram({"card", "new/a/b/"}, dir.path));
+        }
+        std::vector<std::string> mergedNames;
+        for (StartedRun& run : started) {
+            RunResult ended = finishProgram(run);
+            EXPECT_EQ(ended.exitCode, 0) << ended.output;
+            mergedNames.push_back(mergedPathOf(ended));
+        }
+        std::sort(mergedNames.begin(), mergedNames.end());
+        EXPECT_EQ(std::unique(mergedNames.begin(), mergedNames.end()), mergedNames.end())
+            << "two runs wrote one name";
+        const std::map<std::string, std::string> written = folderFiles(dir.path + "/new/a/b");
+        // default.csv and one merged file per run, each whole; no ".part" file.
+        EXPECT_EQ(written.size(), size_t(kRuns + 1));
+        for (const auto& [name, bytes] : written) {
+            EXPECT_EQ(bytes, reference.at(name == "default.csv" ? name : "m.csv")) << name;
+        }
+    }
+    EXPECT_EQ(folderFiles(dir.path + "/card"), stationFiles);
 }
 
 TEST(RunIsolation, TwoRunsIntoOneFolderBothWriteCompleteFiles) {
