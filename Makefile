@@ -104,6 +104,26 @@ install: install-targets
 package: install-targets
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# The program under valgrind's memcheck, on the bundled example and on a one-year card made by
+# make_sdcard, with every switch that changes what is read or written: any report (an
+# uninitialised byte that decides a jump, a bad read or write, a leak) fails it. The
+# sanitizer build cannot see uninitialised bytes; memcheck sees them in the Release build
+# that users run.
+VALGRIND ?= valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite -q
+VALGRIND_DIR ?= $(BUILD_DIR)/valgrind-runs
+.PHONY: test-valgrind
+test-valgrind: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target strataloom make_sdcard
+	rm -rf $(VALGRIND_DIR) && mkdir -p $(VALGRIND_DIR)
+	$(VALGRIND) $(BUILD_DIR)/strataloom examples/sdcard $(VALGRIND_DIR)/example/ -wswin -csv \
+		-weewx -debug >$(VALGRIND_DIR)/example.log
+	$(VALGRIND) $(BUILD_DIR)/strataloom examples/sdcard $(VALGRIND_DIR)/example-empty/m.csv \
+		-wswin -empty -ansi >$(VALGRIND_DIR)/example-empty.log
+	$(BUILD_DIR)/make_sdcard $(VALGRIND_DIR)/year --days 365 --seed 28 >/dev/null
+	$(VALGRIND) $(BUILD_DIR)/strataloom $(VALGRIND_DIR)/year/ $(VALGRIND_DIR)/year-out/ -wswin \
+		-csv -weewx >$(VALGRIND_DIR)/year.log
+	@echo "valgrind: no report"
+
 # --- Robustness: sanitizer build and fuzz targets ----------------------------
 # test-sanitize: the whole test suite (unit and end-to-end, the latter running this
 # build's program) under AddressSanitizer and UndefinedBehaviorSanitizer; any report

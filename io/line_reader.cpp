@@ -117,6 +117,10 @@ void fillBuffer(LineReader& reader) {
         if (n < 0) throw ioFailure("read", reader.path, errno);
         if (n == 0) reader.endOfInput = true;
         reader.dataEnd += static_cast<size_t>(n);
+        // The block scans read up to kReadablePast bytes past the data; what they find there
+        // never changes a result, but bytes that were never written would make every run
+        // look faulty under a memory checker, which would then hide real faults.
+        std::memset(reader.buffer.get() + reader.dataEnd, 0, kReadablePast);
         return;
     }
 }
