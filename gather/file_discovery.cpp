@@ -6,10 +6,23 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
+#include "io/run_failure.h"
 #include "text/ascii.h"
 
 namespace {
+
+// A folder or file that does not exist, or a path through a file as if it were a folder.
+bool doesNotExist(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// Closes a listed folder on every way out.
+struct ClosedDirectory {
+    DIR* directory;
+    ~ClosedDirectory() { ::closedir(directory); }
+};
 
 constexpr std::array<unsigned char, 256> makeNameOrderTable() {
     std::array<unsigned char, 256> table{};
@@ -79,21 +92,38 @@ std::vector<std::string> listMatchingFiles(std::string_view searchPattern, NameC
 
     // The directory part is taken whole, at any length, with whatever bytes it holds.
     std::string path(directoryPart);
-    DIR* directory = ::opendir(directoryPart.empty() ? "." : path.c_str());
-    if (directory == nullptr) return names;
-    while (const dirent* entry = ::readdir(directory)) {
+    const std::string folder = directoryPart.empty() ? "." : path;
+    // Only a folder or an entry that does not exist is absent: any other error would make
+    // station files look missing, and the group file of an earlier run (another card)
+    // would be merged in their place.
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        if (doesNotExist(errno)) return names;
+        throw cannotOpenFolder(folder);
+    }
+    const ClosedDirectory closer{directory};
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (entry == nullptr) {
+            if (errno != 0) throw cannotOpenFolder(folder);
+            break;
+        }
         std::string_view name = entry->d_name;
         if (!matchesNamePattern(name, namePattern, nameCase)) continue;
         path.resize(directoryPart.size());
         path.append(name);
         struct stat status;
-        if (::stat(path.c_str(), &status) != 0) continue;
+        if (::stat(path.c_str(), &status) != 0) {
+            // A link that leads nowhere, or a file removed since the listing.
+            if (doesNotExist(errno)) continue;
+            throw cannotOpenFile(path);
+        }
         // Directories are never station files. Named pipes, sockets and device files
         // are left out as well: opening a pipe for reading would stall the run.
         if (!S_ISREG(status.st_mode)) continue;
         names.emplace_back(name);
     }
-    ::closedir(directory);
 
     // Names of one directory differ in their bytes, so the order is total and does not
     // depend on the order in which the directory yields them.

@@ -37,7 +37,9 @@ bool comesBeforeInNameOrder(std::string_view first, std::string_view second);
 // Status is read through symbolic links: a link is listed under its own name when it
 // leads to a regular file. The names come without directory part, in name order, and
 // names equal in name order (202505A.CSV, 202505a.CSV: two files on Linux) all come,
-// by their plain bytes. Any problem with the directory or an entry only shortens the list.
+// by their plain bytes. A folder or an entry that does not exist is left out (a link that
+// leads nowhere too); any other error in opening or reading the folder throws the RunFailure
+// "Cannot open folder", and in reading an entry's status "Cannot open file" (exit code 2).
 std::vector<std::string> listMatchingFiles(std::string_view searchPattern,
                                            NameCase nameCase = NameCase::exact);
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "io/run_failure.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -179,11 +180,38 @@ TEST(ListMatchingFilesTest, NamesAreKeptWholeWithAnyByte) {
               (Names{".02105A.CSV", "20210\xC3\xA4.CSV", "20\\105A.CSV"}));
 }
 
-TEST(ListMatchingFilesTest, MissingOrUnusableDirectoryGivesAnEmptyList) {
+TEST(ListMatchingFilesTest, AFolderThatDoesNotExistGivesAnEmptyList) {
     TempFolder folder;
     writeFile(folder.path + "/file", "");
     EXPECT_EQ(listMatchingFiles(folder.path + "/missing/2??????.CSV"), Names{});
     EXPECT_EQ(listMatchingFiles(folder.path + "/file/2??????.CSV"), Names{});
+}
+
+TEST(ListMatchingFilesTest, AnyOtherErrorEndsTheRunInsteadOfShorteningTheList) {
+    // A list shortened by an error would let the group file of an earlier run stand in for
+    // the station files it lost.
+    TempFolder folder;
+    const std::string dir = folder.path + "/";
+    writeFile(dir + "202105A.CSV", "Time\n");
+    ASSERT_EQ(::symlink("202106A.CSV", (dir + "202106A.CSV").c_str()), 0);  // a loop
+    const std::string longName(300, 'x');
+    struct Case {
+        std::string searchPattern;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir + longName + "/2??????.CSV", "Cannot open folder " + dir + longName + "/!\a"},
+        {dir + "2??????.CSV", "Cannot open file " + dir + "202106A.CSV!\a"},
+    };
+    for (const Case& c : cases) {
+        try {
+            listMatchingFiles(c.searchPattern);
+            ADD_FAILURE() << "listed " << c.searchPattern;
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(failure.exitCode, 2);
+            EXPECT_EQ(failure.message, c.message);
+        }
+    }
 }
 
 TEST(ListMatchingFilesTest, WithoutSlashListsTheWorkingDirectory) {

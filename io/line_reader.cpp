@@ -125,16 +125,8 @@ void fillBuffer(LineReader& reader) {
     }
 }
 
-}  // namespace
-
-bool openLineReader(LineReader& reader, const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+// Makes the reader read the open file fd from its start.
+void startReading(LineReader& reader, int fd, const std::string& path) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     reader.fd = fd;
     reader.path = path;
@@ -147,7 +139,54 @@ bool openLineReader(LineReader& reader, const std::string& path) {
     reader.dataEnd = 0;
     reader.endOfInput = false;
     reader.nextLineEnd = reader.lineEndCount = 0;
+}
+
+}  // namespace
+
+bool openLineReader(LineReader& reader, const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status;
+    const bool unknown = ::fstat(fd, &status) != 0;
+    if (unknown || S_ISDIR(status.st_mode)) {
+        const int error = unknown ? errno : EISDIR;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    startReading(reader, fd, path);
     return true;
+}
+
+LeftFileOpening openLeftFile(LineReader& reader, const std::string& path) {
+    // O_NONBLOCK: a named pipe opens at once instead of waiting for a writer, and is then
+    // seen for what it is.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return LeftFileOpening::missing;
+        // O_NOFOLLOW refuses a link as the last part of the path with ELOOP.
+        return errno == ELOOP ? LeftFileOpening::notRegular : LeftFileOpening::failed;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return LeftFileOpening::failed;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return LeftFileOpening::notRegular;
+    }
+    // Reads of a regular file never wait, but the reader expects blocking reads all the same.
+    if (::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return LeftFileOpening::failed;
+    }
+    startReading(reader, fd, path);
+    return LeftFileOpening::opened;
 }
 
 std::string_view readLineOrEmpty(LineReader& reader) {

@@ -10,7 +10,8 @@
 
 // Reads in large blocks and hands out each line as a view into its own buffer,
 // so that looking at a line copies nothing. Every line handed out stays readable for
-// kReadablePast bytes past its end (io/byte_blocks.h).
+// kReadablePast bytes past its end (io/byte_blocks.h); past the data read those bytes are
+// zeros.
 struct LineReader {
     int fd = -1;
     std::string path;  // as opened; names the file in an I/O failure
@@ -51,8 +52,22 @@ inline bool isOpen(const LineReader& reader) {
     return reader.fd >= 0;
 }
 
-// Opens path for reading. Returns false when it cannot be opened or names a directory.
+// Opens path for reading. Returns false, with errno saying why, when it cannot be opened or
+// names a directory (EISDIR).
 bool openLineReader(LineReader& reader, const std::string& path);
+
+// What opening a file that an earlier run may have left found.
+enum class LeftFileOpening {
+    opened,
+    missing,     // nothing of that name
+    notRegular,  // a link, a folder, a named pipe, a device: nothing a run leaves
+    failed,      // there, but it cannot be opened; errno says why
+};
+
+// Opens path for reading only when it is a regular file itself, not through a link: a named
+// pipe there would stall the run and a link to a device or to a file elsewhere would be read
+// as if a run had left it.
+LeftFileOpening openLeftFile(LineReader& reader, const std::string& path);
 
 // readLine when the line ends found ahead are used up: reads on and scans again.
 bool readLineAfterBatch(LineReader& reader, std::string_view& line);

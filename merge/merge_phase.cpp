@@ -22,6 +22,26 @@ std::string groupFilePath(const RunSettings& settings, size_t group) {
     return settings.outdir + std::string(kInputGroups[group].groupFileName);
 }
 
+// Opens a group file for reading; false when there is none to read. A group file left by an
+// earlier run is read only when it is a regular file of the output folder itself (the run
+// only ever leaves such files): anything else there is named on the console and taken as
+// absent. Any other error in opening it ends the run, so that a part is never left out in
+// silence.
+bool openGroupFile(LineReader& reader, const std::string& path) {
+    switch (openLeftFile(reader, path)) {
+        case LeftFileOpening::opened:
+            return true;
+        case LeftFileOpening::missing:
+            return false;
+        case LeftFileOpening::notRegular:
+            printLine(path + " is not a regular file of the output folder: not read");
+            return false;
+        case LeftFileOpening::failed:
+            break;
+    }
+    throw cannotOpenFile(path);
+}
+
 // Opens the side files that exist and reads their header lines, then chooses the parts of
 // the merged line: only an opened allsensors.csv has one, and a gateway card, whose
 // allsensors.csv holds every extra channel and sensor, gets no channel, special and special1
@@ -38,7 +58,7 @@ void openSideFiles(const RunSettings& settings, const Gathering& gathering, Merg
         side.fileName = kInputGroups[group].groupFileName;
         // A group file left by an earlier run has the commas of its lines counted.
         side.reader.countCommas = !gathering.headers[group].written;
-        if (!openLineReader(side.reader, groupFilePath(settings, group))) continue;
+        if (!openGroupFile(side.reader, groupFilePath(settings, group))) continue;
         side.headerLine = readLineOrEmpty(side.reader);
         side.lineCounter = 1;
         (side.role == GroupRole::allSensors ? allSensorsFile : consoleSideFile) = true;
@@ -268,7 +288,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
     MergeCounts counts;
     const std::string defaultPath = groupFilePath(settings, groupIndexOf(GroupRole::main));
     files.defaultReader.countCommas = !gathering.headers[groupIndexOf(GroupRole::main)].written;
-    if (!openLineReader(files.defaultReader, defaultPath)) throw cannotOpenFile(defaultPath);
+    if (!openGroupFile(files.defaultReader, defaultPath)) throw cannotOpenFile(defaultPath);
     printLine("merging all files");
     openSideFiles(settings, gathering, files);
 

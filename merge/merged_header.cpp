@@ -2,6 +2,7 @@
 #include "merge/merged_header.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "gather/file_discovery.h"
 #include "io/console.h"
@@ -70,7 +71,12 @@ std::string findSensorHeader(std::string_view indir, std::string_view namePatter
     LineReader reader;
     for (const std::string& name :
          listMatchingFiles(searchPattern, NameCase::extensionEitherCase)) {
-        if (!openLineReader(reader, folder + name)) continue;  // unreadable: try the next one
+        // Only a file that is gone since the listing is skipped: any other error could put
+        // the labels of another Sensor file over these columns.
+        if (!openLineReader(reader, folder + name)) {
+            if (errno == ENOENT) continue;
+            throw cannotOpenFile(folder + name);
+        }
         std::string found = labelsOf(readLineOrEmpty(reader));
         closeLineReader(reader);
         if (!found.empty()) return found;
