@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "text/reading_name.h"
+
 void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
     size_t start = 0;
@@ -30,13 +32,14 @@ FileLayout fileLayoutOf(std::string_view header) {
 void addToGroup(GroupLayout& group, FileLayout& file) {
     file.places.assign(file.fields.size(), 0);
     if (group.fields.empty()) group.fields.push_back(file.fields.front());
-    // The n-th field of one text in this header goes to the n-th field of that text in the
+    // The n-th field of one key in this header goes to the n-th field of that key in the
     // group header.
-    std::map<std::string_view, size_t> seen;
+    std::map<std::string, size_t> seen;
     for (size_t i = 1; i < file.fields.size(); ++i) {
         const std::string& text = file.fields[i];
-        const size_t occurrence = seen[text]++;
-        std::vector<size_t>& places = group.placesOfText[text];
+        std::string key = readingKey(text);
+        const size_t occurrence = seen[key]++;
+        std::vector<size_t>& places = group.placesOfKey[std::move(key)];
         if (occurrence == places.size()) {
             places.push_back(group.fields.size());
             group.fields.push_back(text);

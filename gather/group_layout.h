@@ -26,12 +26,15 @@ struct FileLayout {
 };
 
 // The group header being built: the fields of the first header in their order, then each
-// field of a later header that is not there yet. A field is its whole text, name and unit;
-// a text that stands twice in one header stands for two fields. The time column is always
-// field 0, whatever its name.
+// field of a later header that is not there yet. Two fields are one when their names are
+// equal without blanks and letter case and their units are one unit, however spelled
+// (text/reading_name.h: "Outdoor Temperature(℃)" and "Outdoor Temperature(°C)", "Solar
+// Rad(w/m2)" and "Solar Rad(W/m2)"); the group header keeps the first spelling, and another
+// unit is another field. A key that stands twice in one header stands for two fields. The
+// time column is always field 0, whatever its name.
 struct GroupLayout {
     std::vector<std::string> fields;
-    std::map<std::string, std::vector<size_t>, std::less<>> placesOfText;  // time column aside
+    std::map<std::string, std::vector<size_t>, std::less<>> placesOfKey;  // time column aside
 };
 
 // The fields of a line, split at every comma, whole; a comma that ends the line opens an

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "text/reading_name.h"
 
 namespace {
 
@@ -63,29 +69,21 @@ std::string placed(const Union& u, size_t file, std::string_view line, size_t* f
 
 TEST(GroupLayout, TheUnionKeepsTheFirstHeaderAndAppendsNewFields) {
     const Union u = unionOf({k23, k32});
-    // The 32-field header shares only the fields whose whole text is the same: the ℃ of the
-    // first becomes °C in the second, so its temperatures are new fields too.
+    // The ℃ of the first header is °C in the second: the same readings, in the first
+    // spelling's columns. Only VPD, the rain rate and the piezo gauge are new.
     const std::vector<std::string> first = fieldsOf(k23);
     const std::vector<std::string> second = fieldsOf(k32);
-    ASSERT_GE(u.group.fields.size(), first.size());
-    EXPECT_EQ(std::vector<std::string>(u.group.fields.begin(), u.group.fields.begin() + 23), first);
-    std::vector<std::string> added;
+    EXPECT_EQ(groupHeaderLine(u.group),
+              k23 +
+                  ",VPD(kPa),Rain Rate(mm/Hr),Piezo Rate(mm/Hr),Piezo Hourly Rain(mm),"
+                  "Piezo Event Rain(mm),Piezo Daily Rain(mm),Piezo Weekly Rain(mm),"
+                  "Piezo Monthly Rain(mm),Piezo Yearly Rain(mm)");
+    // Each field of the second header is placed where its name stands in the union.
     for (size_t i = 1; i < second.size(); ++i) {
-        if (std::find(first.begin(), first.end(), second[i]) == first.end()) {
-            added.push_back(second[i]);
-        }
+        EXPECT_EQ(readingName(u.group.fields[u.files[1].places[i]]), readingName(second[i]))
+            << second[i];
     }
-    EXPECT_EQ(std::vector<std::string>(u.group.fields.begin() + 23, u.group.fields.end()), added);
-    EXPECT_EQ(
-        groupHeaderLine(u.group), k23 + "," + [&] {
-            std::string tail;
-            for (size_t i = 0; i < added.size(); ++i) tail += (i ? "," : "") + added[i];
-            return tail;
-        }());
-    // Each field of the second header is placed where its text stands in the union.
-    for (size_t i = 1; i < second.size(); ++i) {
-        EXPECT_EQ(u.group.fields[u.files[1].places[i]], second[i]) << second[i];
-    }
+    EXPECT_EQ(u.group.fields[u.files[1].places[3]], "Outdoor Temperature(" + kC + ")");
     EXPECT_EQ(lineCopyOf(u.files[0], u.group), LineCopy::filled);
     EXPECT_EQ(lineCopyOf(u.files[1], u.group), LineCopy::byName);
 }
@@ -115,6 +113,12 @@ TEST(GroupLayout, CopiesAndPlaces) {
          {"Time,T(" + kC + "),H(%)", "Time,T(" + kF + "),H(%)"},
          "Time,T(" + kC + "),H(%),T(" + kF + ")",
          {LineCopy::filled, LineCopy::byName}},
+        {"another spelling of a unit or a name is the same field, in the first spelling",
+         {"Time,T(" + kC + "),Solar Rad(w/m2),Pm2.5 CH1(ug/m3)",
+          "Time,T(\xC2\xB0"
+          "C),Solar Rad(W/m2),PM2.5 CH1(ug/m3)"},
+         "Time,T(" + kC + "),Solar Rad(w/m2),Pm2.5 CH1(ug/m3)",
+         {LineCopy::whole, LineCopy::whole}},
         {"a text twice in one header is two fields",
          {"Time,x,y,x", "Time,x,x,x"},
          "Time,x,y,x,x",
@@ -147,6 +151,100 @@ TEST(GroupLayout, DataLinesArePlacedByTheirHeadersFields) {
     EXPECT_EQ(fields, 6u);
     EXPECT_EQ(placed(u, 0, "t4,1,2,3"), "t4,1,2,3,--");
     EXPECT_EQ(placed(u, 0, "t5,,2,"), "t5,,2,,--");  // empty fields are values too
+}
+
+// The header lines of the real SD cards in the shared folder: every line that begins "Time,".
+std::vector<std::string> realHeaderLines() {
+    std::ifstream in(std::string(STRATALOOM_SHARED_FIXTURES) + "/real-headers.md");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Time,", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Real headers of one station before and after a firmware update: each reading of the later
+// header stands in the column of the earlier spelling, and only a new reading or another unit
+// opens a column.
+TEST(GroupLayout, RealHeadersOfTwoFirmwaresShareTheirReadingsColumns) {
+    const std::vector<std::string> real = realHeaderLines();
+    if (real.empty()) {
+        const std::string missing = std::string("no real headers in ") +
+                                    STRATALOOM_SHARED_FIXTURES +
+                                    "/real-headers.md (the shared folder beside the repository)";
+        if (std::getenv("CI") != nullptr && *std::getenv("CI") != '\0') FAIL() << missing;
+        GTEST_SKIP() << missing;
+    }
+    ASSERT_EQ(real.size(), 19u);
+    struct Case {
+        size_t earlier, later;     // header lines, counted from 0 in the file's order
+        std::string earlierHolds;  // a text that tells the line picked is the one meant
+        std::string laterHolds;
+        std::vector<std::pair<std::string, std::string>> sameColumn;  // later field, union field
+        std::vector<std::string> newColumns;                          // in their order
+    };
+    const std::string kDeg = "\xC2\xB0";
+    const Case cases[] = {
+        {2,
+         3,
+         "Piezo Yearly Rain(mm)",
+         "VPD(kPa)",
+         {{"Outdoor Temperature(" + kDeg + "C)", "Outdoor Temperature(" + kC + ")"},
+          {"Indoor Temperature(" + kDeg + "C)", "Indoor Temperature(" + kC + ")"},
+          {"Dew Point(" + kDeg + "C)", "Dew Point(" + kC + ")"},
+          {"Console Battery (V)", "Console Battery (V)"}},
+         {"VPD(kPa)", "Rain Rate(mm/Hr)", "Piezo Rate(mm/Hr)"}},
+        {4,
+         5,
+         "Solar Rad(w/m2)",
+         "Wind(mph)",
+         {{"Solar Rad(W/m2)", "Solar Rad(w/m2)"},
+          {"Outdoor Temperature(" + kDeg + "C)", "Outdoor Temperature(" + kDeg + "C)"}},
+         {"Wind(mph)", "Gust(mph)"}},
+        {11,
+         12,
+         "Pm2.5 CH1(ug/m3)",
+         "PM2.5 CH1(ug/m3)",
+         {{"PM2.5 CH1(ug/m3)", "Pm2.5 CH1(ug/m3)"},
+          {"CH1 Temperature(" + kDeg + "C)", "CH1 Temperature(" + kC + ")"},
+          {"WN34 CH8(" + kDeg + "C)", "WN34 CH8(" + kC + ")"},
+          {"AQIN Temperature(" + kDeg + "C)", "AQIN Temperature(" + kC + ")"}},
+         {"Thunder time", "Thunder distance(mi)"}},
+        {16,
+         17,
+         "SoilEC CH1(us/cm)",
+         "SoilEC CH1(uS/cm)",
+         {{"SoilEC CH1(uS/cm)", "SoilEC CH1(us/cm)"}, {"SoilEC CH16(uS/cm)", "SoilEC CH16(us/cm)"}},
+         {"Thunder distance(km)", "WQT_EC(uS/cm)", "WQT_TOC(mg/L)", "WQT_TURB(NTU)",
+          "WQT_COD(mg/L)", "WQT_TDS(mg/L)", "WQT_CO2(ppm)"}},
+    };
+    for (const Case& c : cases) {
+        const std::string& earlier = real.at(c.earlier);
+        const std::string& later = real.at(c.later);
+        SCOPED_TRACE("headers " + std::to_string(c.earlier) + " and " + std::to_string(c.later));
+        ASSERT_NE(earlier.find(c.earlierHolds), std::string::npos);
+        ASSERT_NE(later.find(c.laterHolds), std::string::npos);
+        const Union u = unionOf({earlier, later});
+        const std::vector<std::string> first = u.files[0].fields;
+        const std::vector<std::string>& second = u.files[1].fields;
+        // The earlier header stands whole at the start, the new columns after it.
+        ASSERT_GE(u.group.fields.size(), first.size());
+        EXPECT_EQ(
+            std::vector<std::string>(u.group.fields.begin(), u.group.fields.begin() + first.size()),
+            first);
+        EXPECT_EQ(
+            std::vector<std::string>(u.group.fields.begin() + first.size(), u.group.fields.end()),
+            c.newColumns);
+        for (const auto& [field, column] : c.sameColumn) {
+            const auto at = std::find(second.begin(), second.end(), field);
+            ASSERT_NE(at, second.end()) << field;
+            EXPECT_EQ(u.group.fields[u.files[1].places[at - second.begin()]], column) << field;
+        }
+        // No two fields of the later header share a column.
+        std::vector<size_t> places(u.files[1].places.begin() + 1, u.files[1].places.end());
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+    }
 }
 
 }  // namespace

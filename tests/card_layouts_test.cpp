@@ -5,10 +5,12 @@
 // station files themselves, by the names of their own header fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e_support.h"
@@ -29,7 +31,25 @@ std::string nameOf(std::string_view field) {
     return name;
 }
 
-// The readings of one kind of station file: per time, the value of each header field. A
+// A field as a station owner reads it, whatever the firmware's spelling: without blanks,
+// ASCII letters in lower case, the degree sign before C or F written as one sign. The union
+// of the merged header holds each such field once, in the spelling that came first.
+std::string spellingKey(std::string_view field) {
+    std::string key;
+    for (char c : field) {
+        if (c != ' ') key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (const auto& [from, to] :
+         {std::pair<std::string_view, std::string_view>{"°c", "℃"}, {"°f", "℉"}}) {
+        for (size_t at; (at = key.find(from)) != std::string::npos;) {
+            key.replace(at, from.size(), to);
+        }
+    }
+    return key;
+}
+
+// The readings of one kind of station file: per time, the value of each header field (by
+// its spelling key). A
 // time that repeats the line before it in the same file keeps its first line, and the
 // first file that has a time gives it.
 using Readings = std::map<std::string, std::map<std::string, std::string>>;
@@ -51,7 +71,7 @@ void readStationFile(const std::string& bytes, Readings& readings) {
         if (readings.count(fields[0]) != 0) continue;
         ASSERT_EQ(fields.size(), header.size()) << lines[i];
         auto& values = readings[fields[0]];
-        for (size_t f = 1; f < fields.size(); ++f) values[header[f]] = fields[f];
+        for (size_t f = 1; f < fields.size(); ++f) values[spellingKey(header[f])] = fields[f];
     }
 }
 
@@ -137,8 +157,9 @@ void expectMergedReadings(const CardRun& run) {
             const auto file = run.readings.find(kind);
             if (file != run.readings.end()) {
                 const auto values = file->second.find(line[0]);
-                if (values != file->second.end() && values->second.count(field) != 0) {
-                    expected = values->second.at(field);
+                const std::string key = spellingKey(field);
+                if (values != file->second.end() && values->second.count(key) != 0) {
+                    expected = values->second.at(key);
                     if (isOlderMarker(expected)) expected = "--";
                 }
             }
@@ -299,6 +320,30 @@ TEST(CardLayouts, AConsoleWhoseFirmwareChangesBetweenTwoMonths) {
     EXPECT_NE(std::find(console.begin(), console.end(),
                         "202406A.CSV has another header: its columns are placed by name"),
               console.end());
+    expectMergedReadings(run);
+    expectWswinReadings(run);
+}
+
+// A firmware that comes within a month writes ℃ as °C, "w/m2" as "W/m2" and "Pm2.5" as
+// "PM2.5": every reading stays in the one column of its first spelling, and only the new
+// readings of that firmware open columns.
+TEST(CardLayouts, AConsoleWhoseFirmwareChangesSpellingsWithinAMonth) {
+    CardRun run({"--days", "6", "--start", "2024-06-12", "--firmware-change", "2024-06-15",
+                 "--channels", "2"});
+    const std::vector<std::string> console = outputLines(run.result.output);
+    EXPECT_NE(std::find(console.begin(), console.end(),
+                        "202406B.CSV has another header: its columns are placed by name"),
+              console.end());
+    const std::vector<std::string>& header = run.merged.front();
+    for (const std::string name : {"outdoortemperature", "indoortemperature", "dewpoint",
+                                   "solarrad", "pm2.5ch1", "wh45pm2.5"}) {
+        EXPECT_EQ(std::count_if(header.begin(), header.end(),
+                                [&](const std::string& column) { return nameOf(column) == name; }),
+                  1)
+            << name;
+    }
+    EXPECT_NE(std::find(header.begin(), header.end(), "Outdoor Temperature(℃)"), header.end());
+    EXPECT_NE(std::find(header.begin(), header.end(), "Solar Rad(w/m2)"), header.end());
     expectMergedReadings(run);
     expectWswinReadings(run);
 }

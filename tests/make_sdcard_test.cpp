@@ -267,6 +267,10 @@ TEST(MakeSdcard, RejectsBadArgumentsWithExitCodeOne) {
         "--clock-back 2024-01-01:2",
         "--clock-back 2024-01-08:2",
         "--start 2000-01-01 --clock-back 2000-01-02:2",
+        "--firmware-change 2024-01-01",
+        "--firmware-change 2024-01-32",
+        "--firmware-change 2024-01-03 --days 2",
+        "--gateway --firmware-change 2024-01-03",
     };
     for (std::string_view arguments : kBadArguments) {
         CardFolder card;
@@ -655,6 +659,49 @@ TEST(MakeSdcard, FirmwareChangeSwitchesTheMainAndSensorHeadersAtItsMonth) {
         EXPECT_LE(std::stod(f[6]), std::stod(f[9])) << line;
         EXPECT_LE(std::stod(f[9]), std::stod(f[7])) << line;
     }
+}
+
+// A firmware that comes on a day within a month: that month's files go on under letter B in
+// the newer layout, which also writes the later letter case ("W/m2", "PM2.5").
+TEST(MakeSdcard, FirmwareChangeWithinAMonthGoesOnUnderBInTheLaterSpelling) {
+    constexpr std::string_view kCard =
+        "--seed 4 --days 8 --start 2024-06-10 --channels 1 --repeats 0 --gaps 0";
+    CardFolder unchanged, changed;
+    ASSERT_EQ(0, runGenerator(unchanged.path, kCard));
+    ASSERT_EQ(0, runGenerator(changed.path, std::string(kCard) + " --firmware-change 2024-06-14"));
+    const std::vector<std::string> expectedNames = {
+        "202406A.CSV",         "202406B.CSV",         "202406Sensor-A.CSV", "202406Sensor-B.CSV",
+        "202406Sensor1-A.CSV", "202406Sensor1-B.CSV", "2024CH1A.CSV"};
+    ASSERT_EQ(expectedNames, listFolder(changed.path));
+    const auto files = cardLines(changed.path);
+    const auto before = cardLines(unchanged.path);
+    EXPECT_EQ(kConsoleBatteryHeader, files.at("202406A.CSV").front());
+    std::string later(kConsolePiezoHeader);
+    later.replace(later.find("(w/m2)"), 6, "(W/m2)");
+    EXPECT_EQ(later, files.at("202406B.CSV").front());
+    const std::string sensorB = files.at("202406Sensor-B.CSV").front();
+    EXPECT_EQ(std::string::npos, sensorB.find("Pm2.5")) << sensorB;
+    EXPECT_NE(std::string::npos, sensorB.find("WH45 PM2.5(ug/m3)")) << sensorB;
+    EXPECT_NE(std::string::npos, sensorB.find("PM2.5CH1(ug/m3)")) << sensorB;
+    EXPECT_EQ(before.at("202406Sensor-A.CSV").front(), files.at("202406Sensor-A.CSV").front());
+    for (const std::string_view kind : {"", "Sensor-", "Sensor1-"}) {
+        const std::vector<std::string>& a = files.at("202406" + std::string(kind) + "A.CSV");
+        const std::vector<std::string>& b = files.at("202406" + std::string(kind) + "B.CSV");
+        EXPECT_LT(timeOf(a.back()), "2024/06/14 00:00") << kind;
+        EXPECT_EQ("2024/06/14 00:00", timeOf(b[1])) << kind;
+    }
+    // The same readings before and after the change, whatever the spelling of their fields.
+    const CardReadings expected = cardReadings(unchanged.path);
+    long compared = 0;
+    for (const auto& [time, values] : cardReadings(changed.path)) {
+        for (const auto& [key, value] : values) {
+            const auto same = expected.at(time).find(key);
+            if (same == expected.at(time).end()) continue;  // a reading of the newer firmware
+            ASSERT_EQ(same->second, value) << time << " " << key;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 8L * 288L * 40L);
 }
 
 TEST(MakeSdcard, NewLayoutsGiveTheSameBytesForTheSameArguments) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: make_sdcard OUTDIR [--seed N] [--days N] [--start YYYY-MM-DD] [--imperial] "
-    "[--channels N] [--repeats N] [--gaps N] [--firmware-change YYYY-MM | "
+    "[--channels N] [--repeats N] [--gaps N] [--firmware-change YYYY-MM[-DD] | "
     "--gateway [--timestamp] [--letter-change YYYY-MM-DD]] [--time-zone ZONE] "
     "[--clock-back YYYY-MM-DD:DAYS]";
 
@@ -45,12 +45,16 @@ struct GeneratorOptions {
     int64_t repeats = -1;  // -1: scaled with the number of days
     int64_t gaps = -1;
     int64_t firmwareChange = 0;  // YYYYMM of the first month of the newer console firmware; 0: none
-    bool gateway = false;        // a Wi-Fi gateway's files in place of a console's
-    bool timestamp = false;      // the gateway's firmware writes the Timestamp column
-    int64_t letterChange = -1;   // days since 1970 of the day the gateway's units change; -1: none
-    std::string timeZone;        // a zoneinfo name whose local time the files carry; empty: none
-    int64_t clockBackDay = -1;   // days since 1970 of the day the clock is set back; -1: none
-    int64_t clockBackDays = 0;   // how many days it is set back
+    // Days since 1970 of the day the newer firmware begins, when it begins within a month (its
+    // files then go on under letter B, and it writes the later letter case too); -1: at the
+    // month's start.
+    int64_t firmwareDay = -1;
+    bool gateway = false;       // a Wi-Fi gateway's files in place of a console's
+    bool timestamp = false;     // the gateway's firmware writes the Timestamp column
+    int64_t letterChange = -1;  // days since 1970 of the day the gateway's units change; -1: none
+    std::string timeZone;       // a zoneinfo name whose local time the files carry; empty: none
+    int64_t clockBackDay = -1;  // days since 1970 of the day the clock is set back; -1: none
+    int64_t clockBackDays = 0;  // how many days it is set back
 };
 
 // ---------------------------------------------------------------- calendar
@@ -994,6 +998,9 @@ void swapUnits(std::string& header, const UnitSwap (&swaps)[N]) {
     }
 }
 
+// Later firmware writes some units and names in other letters: "W/m2", "PM2.5".
+constexpr UnitSwap kLaterLetterCase[] = {{"(w/m2)", "(W/m2)"}, {"Pm2.5", "PM2.5"}};
+
 // The header in the units the console is set to.
 std::string headerInUnits(std::string_view metricHeader, bool imperial, bool fahrenheit) {
     std::string header(metricHeader);
@@ -1431,17 +1438,24 @@ std::vector<CardFile> makeCardFiles(const GeneratorOptions& options) {
         return makeLayout(header, context, imperial, '/');
     };
     const bool firmware = options.firmwareChange > 0;
-    cards.push_back(
-        makeCardFile(FileRole::kMain, 0,
-                     layout(firmware ? kConsoleMainHeaderWithBattery : kConsoleMainHeader, plain),
-                     layout(firmware ? kConsoleMainHeaderWithPiezo : kConsoleMainHeader, plain)));
+    // A firmware that comes within a month is a later one: it writes the later letter case.
+    const auto newer = [&options](std::string_view header) {
+        std::string newerHeader(header);
+        if (options.firmwareDay >= 0) swapUnits(newerHeader, kLaterLetterCase);
+        return newerHeader;
+    };
+    cards.push_back(makeCardFile(
+        FileRole::kMain, 0,
+        layout(firmware ? kConsoleMainHeaderWithBattery : kConsoleMainHeader, plain),
+        layout(firmware ? newer(kConsoleMainHeaderWithPiezo) : kConsoleMainHeader, plain)));
     for (int n = 1; n <= options.channels; ++n) {
         const FieldContext channel{imperial, n, false};
         cards.push_back(makeCardFile(FileRole::kChannel, n, layout(kChannelHeader, channel),
                                      layout(kChannelHeader, channel)));
     }
-    cards.push_back(makeCardFile(FileRole::kSensor, 0, layout(kSensorHeader, plain),
-                                 layout(firmware ? kSensorHeaderWithPm : kSensorHeader, plain)));
+    cards.push_back(
+        makeCardFile(FileRole::kSensor, 0, layout(kSensorHeader, plain),
+                     layout(firmware ? newer(kSensorHeaderWithPm) : kSensorHeader, plain)));
     cards.push_back(makeCardFile(FileRole::kSensor1, 0, layout(kSensor1Header, plain),
                                  layout(kSensor1Header, plain)));
     return cards;
@@ -1520,9 +1534,13 @@ void writeCard(const GeneratorOptions& options) {
             namedDay = time.dayNumber;
             yearName = std::to_string(time.date.year);
             monthName = yearName + twoDigits(time.date.month);
-            if (time.dayNumber == options.letterChange && time.date.day > 1) letterMonth = monthKey;
+            const bool changeDay =
+                time.dayNumber == options.letterChange || time.dayNumber == options.firmwareDay;
+            if (changeDay && time.date.day > 1) letterMonth = monthKey;
         }
-        const bool newFirmware = options.firmwareChange > 0 && monthKey >= options.firmwareChange;
+        const bool newFirmware = options.firmwareDay >= 0 ? time.dayNumber >= options.firmwareDay
+                                                          : options.firmwareChange > 0 &&
+                                                                monthKey >= options.firmwareChange;
         const bool newUnits = options.letterChange >= 0 && time.dayNumber >= options.letterChange;
         const char letter = monthKey == letterMonth ? 'B' : 'A';
 
@@ -1646,7 +1664,14 @@ GeneratorOptions parseOptions(int argc, char** argv) {
         } else if (flag == "--gaps") {
             ok = parseWhole(value, 0, 999999999, options.gaps);
         } else if (flag == "--firmware-change") {
-            ok = parseMonth(value, options.firmwareChange);
+            // A month, or a day within one.
+            CivilDate day;
+            if (value.size() == 10 && parseDate(value, day)) {
+                options.firmwareDay = daysFromCivil(day);
+                options.firmwareChange = int64_t{day.year} * 100 + day.month;
+            } else {
+                ok = parseMonth(value, options.firmwareChange);
+            }
         } else if (flag == "--letter-change") {
             CivilDate day;
             ok = parseDate(value, day);
@@ -1685,9 +1710,9 @@ GeneratorOptions parseOptions(int argc, char** argv) {
     if (options.firmwareChange > 0) {
         const CivilDate month{static_cast<int>(options.firmwareChange / 100),
                               static_cast<int>(options.firmwareChange % 100), 1};
-        if (options.gateway || daysFromCivil(month) <= first || daysFromCivil(month) >= end) {
-            usageExit();
-        }
+        const int64_t change =
+            options.firmwareDay >= 0 ? options.firmwareDay : daysFromCivil(month);
+        if (options.gateway || change <= first || change >= end) usageExit();
     }
     const int64_t steps = options.days * kStepsPerDay;
     const int64_t scaled = 4 + options.days / 30;

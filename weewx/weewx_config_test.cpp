@@ -135,8 +135,7 @@ TEST(WeewxConfig, TheFormOfTheMergedFileAndItsTimes) {
 
     // Times 30 s apart take weewx's smallest interval, never its configured one.
     WeewxTimes halfMinutes;
-    for (const char* key : {"2024/03/30 00:00:00,", "2024/03/30 00:00:30,", "2024/03/30 00:01:00,",
-                            "2024/03/30 00:01:30,"}) {
+    for (const char* key : {"2024/03/30 00:00:00,", "2024/03/30 00:00:30,"}) {
         noteWeewxTime(halfMinutes, key);
     }
     EXPECT_EQ(

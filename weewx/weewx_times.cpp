@@ -32,9 +32,9 @@ int64_t daysFromCivil(int64_t year, int month, int day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
-// Minutes since 1970-01-01 00:00 of a time written as the stations write it, the seconds
-// dropped; false for any other text.
-bool readMinute(std::string_view time, int64_t& minute) {
+// Seconds since 1970-01-01 00:00 of a time written as the stations write it; false for any
+// other text.
+bool readSecond(std::string_view time, int64_t& seconds) {
     size_t at = 0;
     int year, month, day, hour = 0, minuteOfHour = 0, second = 0;
     if (!readDigits(time, at, year) || at >= time.size()) return false;
@@ -59,7 +59,7 @@ bool readMinute(std::string_view time, int64_t& minute) {
         minuteOfHour > 59 || second > 59) {
         return false;
     }
-    minute = daysFromCivil(year, month, day) * 1440 + hour * 60 + minuteOfHour;
+    seconds = (daysFromCivil(year, month, day) * 1440 + hour * 60 + minuteOfHour) * 60 + second;
     return true;
 }
 
@@ -71,14 +71,17 @@ void noteWeewxTime(WeewxTimes& times, std::string_view timeKey) {
         times.dateFormat = weewxDateFormat(timeKey);
         times.seenFirst = true;
     }
-    int64_t minute = 0;
-    const bool read = readMinute(timeKey, minute);
+    int64_t second = 0;
+    const bool read = readSecond(timeKey, second);
     if (read && times.previousRead) {
-        const int64_t step = minute - times.previousMinute;
+        // Steps in whole minutes of the times as written, seconds dropped; a step of seconds
+        // within one minute is weewx's shortest interval, one minute, and never no step.
+        int64_t step = second / 60 - times.previousSecond / 60;
+        if (step == 0 && second > times.previousSecond) step = 1;
         if (step >= 1 && step <= kMaxCountedStep) ++times.stepCounts[static_cast<size_t>(step)];
     }
     times.previousRead = read;
-    times.previousMinute = minute;
+    times.previousSecond = second;
 }
 
 int mostCommonStep(const WeewxTimes& times) {

@@ -14,7 +14,7 @@ struct WeewxTimes {
     std::string_view dateFormat;
     bool seenFirst = false;
     bool previousRead = false;   // the line before had a readable time
-    int64_t previousMinute = 0;  // minutes since 1970-01-01 00:00 of that time, as written
+    int64_t previousSecond = 0;  // seconds since 1970-01-01 00:00 of that time, as written
     // The number of lines by their step in minutes from the line before.
     std::array<uint64_t, kMaxCountedStep + 1> stepCounts{};
 };
@@ -22,7 +22,8 @@ struct WeewxTimes {
 // Notes the time of one data line: the line up to its first comma (a comma at the end is
 // allowed). Reads "2024/03/30 00:05" or "2024-03-30 00:05", with or without seconds, and
 // counts the minutes since the line before when both are readable and the step is 1 minute
-// to a day. Allocates nothing.
+// to a day; a later time within the same minute counts as a step of 1 minute. Allocates
+// nothing.
 void noteWeewxTime(WeewxTimes& times, std::string_view timeKey);
 
 // The step in minutes that the most lines follow (the shortest of equally common ones); 0

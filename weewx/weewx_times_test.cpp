@@ -29,8 +29,11 @@ TEST(WeewxTimes, TheMostCommonStepBetweenConsecutiveTimes) {
          5},
         {{"2024-09-18 14:25", "2024-09-18 14:26", "2024-09-18 14:27"}, 1},
         {{"2024/03/30 10:00:59", "2024/03/30 10:30:00", "2024/03/30 11:00:30"}, 30},
-        // times 30 s apart: a step of no whole minute is not counted, the next one is
+        // times 30 s apart: a step within one minute is weewx's shortest interval
+        {{"2024/03/30 00:00:00", "2024/03/30 00:00:30"}, 1},
         {{"2024/03/30 00:00:00", "2024/03/30 00:00:30", "2024/03/30 00:01:00"}, 1},
+        // a repeated time is no step
+        {{"2024/03/30 00:00:30", "2024/03/30 00:00:30"}, 0},
         // as common: the shorter step
         {{"2024/03/30 00:00", "2024/03/30 00:05", "2024/03/30 00:06", "2024/03/30 00:11",
           "2024/03/30 00:12"},
