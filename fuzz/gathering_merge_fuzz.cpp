@@ -207,6 +207,8 @@ GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
                     if (g > 0) placed += ',';
                     placed += slots[g];
                 }
+                // A group of one field keeps the comma after the time: the line's time key.
+                if (group.size() == 1 && fields.size() > 1) placed += ',';
             }
             std::string written = markersAsWritten(placed, empty);
             model.bytes.append(written).push_back('\n');

@@ -75,5 +75,8 @@ size_t placeFields(std::string_view line, const FileLayout& file, size_t groupFi
         if (i > 0) out += ',';
         out += room.placed[i];
     }
+    // A line cut to a header of one field keeps the comma after its time: the time key that
+    // joins it to the other files is the time with its comma.
+    if (groupFieldCount == 1 && room.fields.size() > 1) out += ',';
     return room.fields.size();
 }

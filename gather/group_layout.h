@@ -62,7 +62,7 @@ struct PlacedLine {
 
 // Writes the fields of a data line (its closing comma already dropped) to out in the group
 // layout: its field i at the place of its header's field i, fill at every place its file
-// has no field for. Fields beyond its header's count have no place and are left out.
-// Returns the line's field count.
+// has no field for. Fields beyond its header's count have no place and are left out; in a
+// group of one field the comma after the time stays. Returns the line's field count.
 size_t placeFields(std::string_view line, const FileLayout& file, size_t groupFieldCount,
                    std::string_view fill, PlacedLine& room, std::string& out);

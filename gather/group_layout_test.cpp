@@ -247,4 +247,18 @@ TEST(GroupLayout, RealHeadersOfTwoFirmwaresShareTheirReadingsColumns) {
     }
 }
 
+TEST(GroupLayout, AHeaderOfOneFieldKeepsTheTimeKeyOfEveryLine) {
+    // An empty first line, "Time" and "Time," (a closing comma opens no field) are one field.
+    for (const std::string header : {"", "Time", "Time,"}) {
+        const Union u = unionOf({header});
+        ASSERT_EQ(1u, u.group.fields.size()) << header;
+        size_t fields = 0;
+        EXPECT_EQ(placed(u, 0, "2024/01/01 00:00,21.9,43", &fields), "2024/01/01 00:00,") << header;
+        EXPECT_EQ(fields, 3u);
+        EXPECT_EQ(placed(u, 0, "2024/01/01 00:05,"), "2024/01/01 00:05,") << header;
+        // A line without a comma has no time key to keep.
+        EXPECT_EQ(placed(u, 0, "2024/01/01 00:10"), "2024/01/01 00:10") << header;
+    }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ struct SideFile {
     std::string headerLine;        // its first line
     std::string_view currentLine;  // held unchanged while pending
     bool pending = false;          // the current line waits for a default line with its time key
+    bool atEnd = false;            // the file has no more lines: currentLine is empty
     uint64_t lineCounter = 0;      // lines read so far, header line included
     int64_t width = 0;             // fields of its part of the merged line
     // A gateway's Allsensors file of newer firmware has a Timestamp column after its time:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "io/run_failure.h"
 #include "merge/merged_header.h"
 #include "merge/output_files.h"
+#include "text/station_time.h"
 #include "text/text_forms.h"
 #include "text/time_key.h"
 #include "wswin/wswin_file.h"
@@ -85,42 +87,106 @@ void printSideMismatch(uint64_t defaultLineNumber, std::string_view defaultKey,
                    std::string(sideKey) + "*");
 }
 
-// The part of one side file for a data line: the values part of its line when that line
-// carries the default key, otherwise its fill. A line that joins no default line is held
-// until a default line with its key comes. Channels and the other side files differ in
-// one rule only: a channel line without a comma gives one fill and is never held, while
-// the line of another side file joins a default line whose key is empty too.
-std::string_view sidePart(bool debug, uint64_t& errors, SideFile& side, uint64_t defaultLineNumber,
-                          std::string_view defaultKey) {
-    if (!isOpen(side.reader)) return side.fill;
-    if (!side.pending) {
-        side.currentLine = readLineOrEmpty(side.reader);
-        ++side.lineCounter;
+// The time key of the current default line, read as a time only when a side file is out of
+// step with it, and then once for all side files.
+struct DefaultKey {
+    std::string_view key;
+    bool read = false;
+    std::optional<int64_t> seconds;
+};
+
+// The seconds of a time key (its trailing comma dropped), or nothing when it holds no
+// readable date and time: empty, cut or corrupted.
+std::optional<int64_t> secondsOfKey(std::string_view key) {
+    if (key.size() <= 1) return std::nullopt;
+    key.remove_suffix(1);
+    return readTimeColumnSeconds(key, CurrentDate{});
+}
+
+void readSideLine(SideFile& side) {
+    side.atEnd = !readLine(side.reader, side.currentLine);
+    if (side.atEnd) side.currentLine = {};
+    ++side.lineCounter;
+}
+
+// The values part of the side's current line, which carries the default key: from the first
+// comma on, or the whole line without one.
+std::string_view valuesPart(SideFile& side, std::string_view sideKey) {
+    side.pending = false;
+    if (sideKey.empty()) return side.currentLine;
+    std::string_view values = side.currentLine.substr(sideKey.size() - 1);
+    if (side.skipsTimestamp) {
+        const size_t next = values.find(',', 1);
+        values = next == std::string_view::npos ? std::string_view() : values.substr(next);
     }
-    const std::string_view sideKey = timeKeyOf(side.currentLine);
+    return values;
+}
+
+// True when the side's current line can never join this or a later default line, because
+// its time comes before the default line's time, or cannot be read while the default
+// line's can. An unreadable default time orders nothing, and the end of a file is kept.
+bool comesBefore(const SideFile& side, std::string_view sideKey, DefaultKey& main) {
+    if (side.atEnd || main.key.empty()) return false;
+    if (!main.read) {
+        main.seconds = secondsOfKey(main.key);
+        main.read = true;
+    }
+    if (!main.seconds) return false;
+    const std::optional<int64_t> sideSeconds = secondsOfKey(sideKey);
+    return !sideSeconds || *sideSeconds < *main.seconds;
+}
+
+void printPassedOver(const SideFile& side, std::string_view sideKey, uint64_t defaultLineNumber,
+                     std::string_view defaultKey) {
+    printDebugLine(std::string(side.fileName) + ":" + std::to_string(side.lineCounter) + " *" +
+                   std::string(sideKey) + "* passed over at default.csv:" +
+                   std::to_string(defaultLineNumber) + " *" + std::string(defaultKey) + "*");
+}
+
+// The side file's part when its current line does not carry the default key. Lines that
+// come before the default line in time have no default line and are passed over, one error
+// each; a line that comes after waits with its fill, one error for the default line. Keys
+// still join only when equal byte for byte.
+[[gnu::noinline]] std::string_view sidePartOutOfStep(bool debug, uint64_t& errors, SideFile& side,
+                                                     uint64_t defaultLineNumber, DefaultKey& main) {
     const bool channel = side.role == GroupRole::channel;
-    if (channel && sideKey.empty()) return side.fill;
-    if (sameTimeKey(sideKey, defaultKey)) {
-        side.pending = false;
-        // The values part: from the first comma on, or the whole line without one.
-        if (sideKey.empty()) return side.currentLine;
-        std::string_view values = side.currentLine.substr(sideKey.size() - 1);
-        if (side.skipsTimestamp) {
-            const size_t next = values.find(',', 1);
-            values = next == std::string_view::npos ? std::string_view() : values.substr(next);
+    std::string_view sideKey = timeKeyOf(side.currentLine);
+    while (comesBefore(side, sideKey, main)) {
+        if (debug) printPassedOver(side, sideKey, defaultLineNumber, main.key);
+        ++errors;
+        readSideLine(side);
+        sideKey = timeKeyOf(side.currentLine);
+        if (channel && sideKey.empty()) {
+            side.pending = false;
+            return side.fill;
         }
-        return values;
+        if (sameTimeKey(sideKey, main.key)) return valuesPart(side, sideKey);
     }
     if (debug) {
         if (channel) {
-            printChannelMismatch(defaultLineNumber, defaultKey, side, sideKey);
+            printChannelMismatch(defaultLineNumber, main.key, side, sideKey);
         } else {
-            printSideMismatch(defaultLineNumber, defaultKey, sideKey);
+            printSideMismatch(defaultLineNumber, main.key, sideKey);
         }
     }
     ++errors;
     side.pending = true;
     return side.fill;
+}
+
+// The part of one side file for a data line: the values part of its line when that line
+// carries the default key, otherwise its fill (see sidePartOutOfStep). Channels and the
+// other side files differ in one rule only: a channel line without a comma gives one fill
+// and is never held, while the line of another side file joins a default line whose key is
+// empty too.
+std::string_view sidePart(bool debug, uint64_t& errors, SideFile& side, uint64_t defaultLineNumber,
+                          DefaultKey& main) {
+    if (!isOpen(side.reader)) return side.fill;
+    if (!side.pending) readSideLine(side);
+    const std::string_view sideKey = timeKeyOf(side.currentLine);
+    if (side.role == GroupRole::channel && sideKey.empty()) return side.fill;
+    if (sameTimeKey(sideKey, main.key)) return valuesPart(side, sideKey);
+    return sidePartOutOfStep(debug, errors, side, defaultLineNumber, main);
 }
 
 enum class PieceCheck { none, counted, scanned };
@@ -306,9 +372,16 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
         const std::string_view defaultKey = timeKeyOf(defaultLine);
         if (files.weewx) noteWeewxTime(files.weewx->times, defaultKey);
         pieces.text[0] = defaultLine;
+        // A main file of one field keeps the comma after each time for the join; the
+        // merged line has the time alone there, before the side parts.
+        if (pieces.width[0] == 1 && !defaultKey.empty() &&
+            defaultLine.size() == defaultKey.size()) {
+            pieces.text[0].remove_suffix(1);
+        }
+        DefaultKey main{defaultKey, false, std::nullopt};
         for (size_t p = 0; p < files.partCount; ++p) {
             pieces.text[1 + p] =
-                sidePart(settings.debug, counts.errors, *files.parts[p], lineNumber, defaultKey);
+                sidePart(settings.debug, counts.errors, *files.parts[p], lineNumber, main);
         }
         size_t size = 0;
         for (size_t p = 0; p < pieces.count; ++p) size += pieces.text[p].size();

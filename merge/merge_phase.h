@@ -11,7 +11,7 @@
 struct MergeCounts {
     uint64_t defaultLines = 0;  // lines read from default.csv, header included
     int headerFields = 0;       // fields of the merged header
-    uint64_t errors = 0;        // time-key mismatches met while joining
+    uint64_t errors = 0;        // times that did not join, a main line's or a side line's
     int wswinFields = 0;        // fields of the last data line split for a WSWin row
     // Readings mapped by the weewx import config, once it is written.
     std::optional<int> weewxReadings;

@@ -122,8 +122,8 @@ TEST(Merge, AllSideFilesInStep) {
 
 TEST(Merge, MissingAndExtraTimesInChannels) {
     // Channel 2 lacks 00:05: one error there, then in step again. Channel 5 has an
-    // extra time that default.csv lacks: held to the end. Channel 7 starts older than
-    // default.csv: its first data line never joins.
+    // extra time that default.csv lacks: it is passed over, one error. Channel 7 starts
+    // older than default.csv: its first data line is passed over, one error.
     const std::string channel2 =
         "Time,T,D,H,U\n2021/05/01 00:00,a,b,c,d\n2021/05/01 00:10,e,f,g,h\n";
     const std::string channel5 =
@@ -140,18 +140,17 @@ TEST(Merge, MissingAndExtraTimesInChannels) {
     ASSERT_EQ(lines.size(), 4u);
     const std::string specials = fills(31) + fills(8);
     EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x" + fills(4) + ",a,b,c,d" + fills(8) + ",a,b,c,d" +
-                            fills(12) + specials);
-    EXPECT_EQ(lines[2], "2021/05/01 00:05,2,y" + fills(32) + specials);
+                            fills(4) + ",e,f,g,h" + fills(4) + specials);
+    EXPECT_EQ(lines[2], "2021/05/01 00:05,2,y" + fills(16) + ",i,j,k,l" + fills(12) + specials);
     EXPECT_EQ(lines[3], "2021/05/01 00:10,3,z" + fills(4) + ",e,f,g,h" + fills(24) + specials);
     EXPECT_EQ(run.mergeConsole(),
               (std::vector<std::string>{
-                  "default.csv:2 *2021/05/01 00:00,* --> extraCH7.csv:2 *2021/04/30 23:55,*",
+                  "extraCH7.csv:2 *2021/04/30 23:55,* passed over at default.csv:2 "
+                  "*2021/05/01 00:00,*",
                   "default.csv:3 *2021/05/01 00:05,* --> extraCH2.csv:3 *2021/05/01 00:10,*",
-                  "default.csv:3 *2021/05/01 00:05,* --> extraCH5.csv:3 *2021/05/01 00:02,*",
-                  "default.csv:3 *2021/05/01 00:05,* --> extraCH7.csv:2 *2021/04/30 23:55,*",
-                  "default.csv:4 *2021/05/01 00:10,* --> extraCH5.csv:3 *2021/05/01 00:02,*",
-                  "default.csv:4 *2021/05/01 00:10,* --> extraCH7.csv:2 *2021/04/30 23:55,*",
-                  "Wrote 4 lines with 74 fields to out/m.csv with 6 errors.",
+                  "extraCH5.csv:3 *2021/05/01 00:02,* passed over at default.csv:3 "
+                  "*2021/05/01 00:05,*",
+                  "Wrote 4 lines with 74 fields to out/m.csv with 3 errors.",
               }));
 }
 
@@ -196,8 +195,9 @@ TEST(Merge, DefaultLineWithoutCommaHoldsEverySideFile) {
 }
 
 TEST(Merge, EmptyLinesAndEarlyEndsOfSideFiles) {
-    // An empty line in special.csv is held for the rest of the run; an empty line in a
-    // channel only gives one fill. special1.csv ends early: one error per later line.
+    // An empty line in special.csv has no time: it is passed over, and its next line waits
+    // for its time; an empty line in a channel only gives one fill. special1.csv ends early:
+    // one error per later line.
     const std::string special = "Time,S\n2021/05/01 00:00,s0\n\n2021/05/01 00:10,s10\n";
     const std::string channel =
         "Time,T,D,H,U\n2021/05/01 00:00,a,b,c,d\n\n2021/05/01 00:10,e,f,g,h\n";
@@ -212,19 +212,101 @@ TEST(Merge, EmptyLinesAndEarlyEndsOfSideFiles) {
     EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x" + fills(8) + ",a,b,c,d" + fills(20) + ",s0" +
                             fills(30) + ",w0" + fills(7));
     EXPECT_EQ(lines[2], "2021/05/01 00:05,2,y" + fills(32) + fills(31) + fills(8));
-    EXPECT_EQ(lines[3],
-              "2021/05/01 00:10,3,z" + fills(8) + ",e,f,g,h" + fills(20) + fills(31) + fills(8));
+    EXPECT_EQ(lines[3], "2021/05/01 00:10,3,z" + fills(8) + ",e,f,g,h" + fills(20) + ",s10" +
+                            fills(30) + fills(8));
     EXPECT_EQ(run.mergeConsole(), (std::vector<std::string>{
                                       "special.csv line 2 has 30 fields fewer than its header: "
                                       "filled",
                                       "special1.csv line 2 has 7 fields fewer than its header: "
                                       "filled",
-                                      "3 *2021/05/01 00:05,* --> **",
+                                      "special.csv:3 ** passed over at default.csv:3 "
+                                      "*2021/05/01 00:05,*",
+                                      "3 *2021/05/01 00:05,* --> *2021/05/01 00:10,*",
                                       "3 *2021/05/01 00:05,* --> **",
                                       "4 *2021/05/01 00:10,* --> **",
-                                      "4 *2021/05/01 00:10,* --> **",
+                                      "special.csv line 4 has 30 fields fewer than its header: "
+                                      "filled",
                                       "Wrote 4 lines with 74 fields to out/m.csv with 4 errors.",
                                   }));
+}
+
+TEST(Merge, SideLinesBeforeTheMainTimeArePassedOverInEveryTimeForm) {
+    // special1.csv holds one line that default.csv lacks, between 00:00 and 00:05, in each
+    // form a time is read in; a line whose time cannot be read is passed over as well, since
+    // it can join no readable main time.
+    constexpr std::string_view kExtraTimes[] = {
+        "2021/05/01 00:02",    "2021-05-01 00:02", "2021/5/1 0:02",    "2021-5-1 00:02:30",
+        "2021/05/01 12:02 AM", "2021/04/30",       "2021/05/01 00:0u", "not a time",
+        "2021/05/01 00:05:00",  // the same instant in other bytes does not join: it waits
+    };
+    for (std::string_view extra : kExtraTimes) {
+        SCOPED_TRACE(extra);
+        const bool waits = extra == "2021/05/01 00:05:00";
+        const std::string special1 = "Time,W\n2021/05/01 00:00,w0\n" + std::string(extra) +
+                                     ",bad\n2021/05/01 00:05,w5\n2021/05/01 00:10,w10\n";
+        MergeRun run(Files{{"default.csv", kDefault}, {"special1.csv", special1}}, {"-debug"});
+        const std::vector<std::string> lines = run.mergedLines();
+        ASSERT_EQ(lines.size(), 4u);
+        const std::string before = fills(32) + fills(31);
+        EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x" + before + ",w0" + fills(7));
+        // A waiting line is passed over at 00:10; then 00:05 comes before 00:10 too.
+        EXPECT_EQ(lines[2],
+                  "2021/05/01 00:05,2,y" + before + (waits ? fills(8) : ",w5" + fills(7)));
+        EXPECT_EQ(lines[3], "2021/05/01 00:10,3,z" + before + ",w10" + fills(7));
+        const std::string passed = "special1.csv:3 *" + std::string(extra) + ",* passed over at ";
+        std::vector<std::string> joinLines;  // without the lines about special1.csv's width
+        for (const std::string& line : run.mergeConsole()) {
+            if (line.find(" fields fewer ") == std::string::npos) joinLines.push_back(line);
+        }
+        EXPECT_EQ(joinLines,
+                  waits ? (std::vector<std::string>{
+                              "3 *2021/05/01 00:05,* --> *2021/05/01 00:05:00,*",
+                              passed + "default.csv:4 *2021/05/01 00:10,*",
+                              "special1.csv:4 *2021/05/01 00:05,* passed over at default.csv:4 "
+                              "*2021/05/01 00:10,*",
+                              "Wrote 4 lines with 74 fields to out/m.csv with 3 errors."})
+                        : (std::vector<std::string>{
+                              passed + "default.csv:3 *2021/05/01 00:05,*",
+                              "Wrote 4 lines with 74 fields to out/m.csv with 1 errors."}));
+    }
+}
+
+TEST(Merge, AMainTimeThatCannotBeReadLetsTheSideFilesWaitForOneLine) {
+    // A time corrupted in default.csv, and one cut before its first comma: the side line of
+    // that time waits, and the next main line passes it over and joins again.
+    for (const std::string broken : {"2021/05/01 00:0u,2,y", "2021/05/01 00:0"}) {
+        SCOPED_TRACE(broken);
+        const std::string defaultCsv =
+            "Time,A,B\n2021/05/01 00:00,1,x\n" + broken + "\n2021/05/01 00:10,3,z\n";
+        MergeRun run(Files{{"default.csv", defaultCsv}, {"extraCH1.csv", kChannel}});
+        const std::vector<std::string> lines = run.mergedLines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1], "2021/05/01 00:00,1,x,t0,d0,h0,u0" + fills(28 + 31 + 8));
+        EXPECT_EQ(lines[2].substr(lines[2].size() - fills(67).size()), fills(67));
+        EXPECT_EQ(lines[3], "2021/05/01 00:10,3,z,t10,d10,h10,u10" + fills(28 + 31 + 8));
+        EXPECT_EQ(run.mergeConsole().back(),
+                  "Wrote 4 lines with 74 fields to out/m.csv with 2 errors.");
+    }
+}
+
+TEST(Merge, AMainHeaderOfOneFieldKeepsTheTimesThatJoin) {
+    // An empty first line, "Time" and "Time,": each data line is cut to its time, and keeps
+    // the comma that makes it a time key.
+    const std::string channel =
+        "Time,T,D,H,U\r\n2021/05/01 00:00,a,b,c,d\r\n"
+        "2021/05/01 00:05,e,f,g,h\r\n";
+    for (const std::string header : {"", "Time", "Time,"}) {
+        SCOPED_TRACE("header \"" + header + "\"");
+        const std::string main = header + "\r\n2021/05/01 00:00,1,x\r\n2021/05/01 00:05,2,y\r\n";
+        MergeRun run({}, {}, {{"202105A.CSV", main}, {"2021CH1A.CSV", channel}});
+        const std::vector<std::string> lines = run.mergedLines();
+        ASSERT_EQ(lines.size(), 3u);
+        const std::string rest = fills(28) + fills(31) + fills(8);
+        EXPECT_EQ(lines[1], "2021/05/01 00:00,a,b,c,d" + rest);
+        EXPECT_EQ(lines[2], "2021/05/01 00:05,e,f,g,h" + rest);
+        EXPECT_EQ(run.mergeConsole().back(),
+                  "Wrote 3 lines with 72 fields to out/m.csv with 0 errors.");
+    }
 }
 
 TEST(Merge, AbsentSideFilesGiveFillsWithoutErrors) {
