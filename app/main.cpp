@@ -22,7 +22,7 @@ void removePartFilesOnSignals() {
     action.sa_handler = endBySignal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : kEndingSignals) {
         // A signal the run was started to ignore (nohup, a background job) stays ignored.
         struct sigaction before {};
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;

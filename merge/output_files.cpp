@@ -33,8 +33,13 @@ void begin(WholeFile& file, const std::string& path) {
     if (!beginWholeFile(file, path)) throw cannotWriteFile(path);
 }
 
-void putInPlaceOrFail(WholeFile& file) {
-    if (!putInPlace(file)) throw cannotWriteFile(file.finalPath);
+// The outputs that the run began, in the order they take their places. An output that
+// the run writes beside these adds its entry here.
+std::vector<WholeFile*> begunOutputs(MergeFiles& files) {
+    std::vector<WholeFile*> outputs = {&files.merged};
+    if (files.wswin) outputs.push_back(&files.wswin->file);
+    if (files.weewx) outputs.push_back(&files.weewx->file);
+    return outputs;
 }
 
 }  // namespace
@@ -58,10 +63,12 @@ void beginOutputFiles(const RunSettings& settings, const std::vector<FileIdentit
 
 void finishOutputFiles(MergeFiles& files) {
     if (!isBegun(files.merged)) return;
-    closeLineWriter(files.merged.writer);
-    if (files.wswin) closeLineWriter(files.wswin->file.writer);
-    if (files.weewx) closeLineWriter(files.weewx->file.writer);
-    putInPlaceOrFail(files.merged);
-    if (files.wswin) putInPlaceOrFail(files.wswin->file);
-    if (files.weewx) putInPlaceOrFail(files.weewx->file);
+    const std::vector<WholeFile*> outputs = begunOutputs(files);
+    // Every one written out and closed before the first rename: a write that fails then
+    // leaves every earlier file where it was. Not synced to the disk: a kill loses nothing
+    // that the kernel holds, and a power cut is what the card's station files are kept for.
+    for (WholeFile* output : outputs) closeLineWriter(output->writer);
+    if (const WholeFile* failed = putInPlaceTogether(outputs)) {
+        throw cannotWriteFile(failed->finalPath);
+    }
 }

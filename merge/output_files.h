@@ -18,7 +18,7 @@ struct MergeFiles;
 void beginOutputFiles(const RunSettings& settings, const std::vector<FileIdentity>& gathered,
                       MergeFiles& files);
 
-// Closes the output files that were begun, then puts them in place, so that none replaces
-// the earlier file unless all were written whole. A failed close
-// throws the I/O RunFailure, a failed rename that of exit code 5.
+// Closes the output files that were begun, then puts them in place together: all of them
+// replace the earlier files, or none does. A failed close throws the I/O RunFailure, a
+// failed rename that of exit code 5 naming the file, once the earlier files are back.
 void finishOutputFiles(MergeFiles& files);
