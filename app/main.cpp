@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
     // A console that goes away (output piped into `head`, a closed terminal) must not
     // end the run half-way through its files: console write failures are ignored.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file past the size limit (`ulimit -f`) would end the process by SIGXFSZ, without a
+    // word and with its ".part" files left: ignored, the write fails with EFBIG and the run
+    // ends as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     removePartFilesOnSignals();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     int exitCode = runStrataloom(arguments);

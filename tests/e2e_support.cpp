@@ -135,10 +135,11 @@ StartedRun startExecutable(const std::string& executable, const std::vector<std:
         ::close(errPipe[0]);
         ::close(errPipe[1]);
         if (constraints.fileSizeLimit >= 0) {
-            // An ignored SIGXFSZ stays ignored across exec: the write fails with EFBIG.
+            // As `ulimit -f` in a shell sets it, with SIGXFSZ at its default: the program
+            // itself has to keep that signal from ending it.
             const rlimit limit = {static_cast<rlim_t>(constraints.fileSizeLimit),
                                   static_cast<rlim_t>(constraints.fileSizeLimit)};
-            ::signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_DFL);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
         if (constraints.memoryLimit >= 0) {

@@ -39,8 +39,9 @@ struct StartedRun {
 };
 
 // Starts build/strataloom with the arguments in workingDir. With fileSizeLimit >= 0 the
-// process may write no file past that many bytes: such a write fails with "File too
-// large", as a write on a full disk fails.
+// process may write no file past that many bytes, as under `ulimit -f`: SIGXFSZ is left
+// at its default, which would end the program, and the program ignores it, so that such a
+// write fails with "File too large", as a write on a full disk fails.
 StartedRun startProgram(const std::vector<std::string>& arguments, const std::string& workingDir,
                         long fileSizeLimit = -1);
 

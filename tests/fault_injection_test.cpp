@@ -38,9 +38,10 @@ struct Card {
 };
 
 TEST(FaultInjection, AWriteThatFailsOnAnOpenFileEndsWithCode217AndOneLine) {
-    // A limit on the size of the files the run may write makes a write fail as on a full
-    // disk; the group file fits, the merged file does not. (A link to /dev/full in place of
-    // an output is replaced, not written through.)
+    // A limit on the size of the files the run may write (`ulimit -f`) makes a write fail
+    // as on a full disk, and not end the run by SIGXFSZ; the group file fits, the merged
+    // file does not. (A link to /dev/full in place of an output is replaced, not written
+    // through.)
     struct Case {
         std::string mainFile;
         std::vector<std::string> switches;
@@ -50,6 +51,7 @@ TEST(FaultInjection, AWriteThatFailsOnAnOpenFileEndsWithCode217AndOneLine) {
         {kMainFile, {}, 512},
         {largeMainFile(), {"-csv"}, 1024 * 1024},
         {kMainFile, {"-wswin"}, 512},
+        {largeMainFile(), {"-wswin", "-weewx"}, 1024 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switches.empty() ? "no switch" : c.switches[0]);
