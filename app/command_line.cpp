@@ -10,6 +10,7 @@
 
 #include "io/whole_file.h"
 #include "text/ascii.h"
+#include "weewx/weewx_config.h"
 
 namespace {
 
@@ -38,15 +39,17 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-// A stamp of twelve digits, then suffix and ".part": what a run killed while it wrote a
-// file under a stamped name left.
-bool isStampedPartName(std::string_view name, std::string_view suffix) {
-    constexpr std::string_view kPart = ".part";
-    if (name.size() != 12 + suffix.size() + kPart.size()) return false;
+// prefix, a stamp of exactly twelve digits, suffix and ending: what a run killed while it
+// put a file of a stamped name in place left (".part" files, and hidden aside files).
+bool isStampedLeftover(std::string_view name, std::string_view prefix, std::string_view suffix,
+                       std::string_view ending) {
+    if (name.size() != prefix.size() + 12 + suffix.size() + ending.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(ending)) return false;
+    name.remove_prefix(prefix.size());
     for (size_t i = 0; i < 12; ++i) {
         if (!isDigit(name[i])) return false;
     }
-    return name.substr(12, suffix.size()) == suffix && name.substr(12 + suffix.size()) == kPart;
+    return name.substr(12, suffix.size()) == suffix;
 }
 
 bool makeDirectoryLevel(std::string directory) {
@@ -174,18 +177,36 @@ void stampFreeOutputNames(RunSettings& settings, const LocalDateTime& clockReadi
     settings.startTime = clockReading;
 }
 
-void removeLeftoverStampedParts(const std::string& outdir) {
-    DIR* folder = ::opendir(outdir.empty() ? "." : outdir.c_str());
-    if (folder == nullptr) return;
+std::vector<std::string> outputNamesOf(std::string_view mergedName, std::string_view wswinName) {
+    return {std::string(mergedName), std::string(wswinName), weewxConfigName(mergedName)};
+}
+
+void removeLeftoverOutputParts(const RunSettings& settings) {
+    const std::string& outdir = settings.outdir;
     std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name = entry->d_name;
-        for (std::string_view suffix : {kStampedMergedSuffix, kStampedWswinSuffix}) {
-            if (isStampedPartName(name, suffix)) leftovers.emplace_back(name);
+    // The names of this run, given on the command line: a killed run of the same names
+    // left them. (Stamped names of this run are new, and the sweep below finds them.)
+    if (!settings.stampedNames) {
+        for (const std::string& name : outputNamesOf(settings.mergedName, settings.wswinName)) {
+            leftovers.push_back(partPathOf(outdir + name));
+            leftovers.push_back(asidePathOf(outdir + name));
         }
     }
-    ::closedir(folder);
-    for (const std::string& name : leftovers) removeLeftover(outdir + name);
+    const std::vector<std::string> stampedSuffixes =
+        outputNamesOf(kStampedMergedSuffix, kStampedWswinSuffix);
+    if (DIR* folder = ::opendir(outdir.empty() ? "." : outdir.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string_view name = entry->d_name;
+            for (const std::string& suffix : stampedSuffixes) {
+                if (isStampedLeftover(name, "", suffix, ".part") ||
+                    isStampedLeftover(name, ".", suffix, ".aside")) {
+                    leftovers.push_back(outdir + std::string(name));
+                }
+            }
+        }
+        ::closedir(folder);
+    }
+    for (const std::string& path : leftovers) removeLeftover(path);
 }
 
 void createOutputDirectory(const std::string& outdir) {

@@ -43,10 +43,17 @@ LocalDateTime oneSecondLater(const LocalDateTime& reading);
 // the same free stamp.
 void stampFreeOutputNames(RunSettings& settings, const LocalDateTime& clockReading);
 
-// Removes from outdir the ".part" files that killed runs left under stamped names (a
-// regular file, link or FIFO named by twelve digits, a stamped ending and ".part"). Only
-// while the folder is locked: without the lock they may be another run's.
-void removeLeftoverStampedParts(const std::string& outdir);
+// The names of every output that a run of these merged and WSWin names may write: the
+// merged file, the WSWin file and the weewx configuration. Of the stamped endings, it
+// gives the ending of each stamped name. An output added to the run adds its name here.
+std::vector<std::string> outputNamesOf(std::string_view mergedName, std::string_view wswinName);
+
+// Removes from outdir what killed runs left of their outputs, each a regular file, link or
+// FIFO: the ".part" and the aside file (io/whole_file.h) of every stamped output name
+// (twelve digits and a stamped ending), and of each output name of this run when its
+// names were given. Only while the folder is locked: without the lock they may be another
+// run's.
+void removeLeftoverOutputParts(const RunSettings& settings);
 
 // "yyMMddhhmmss" of a clock reading, each number with two digits.
 std::string startStamp(const LocalDateTime& reading);

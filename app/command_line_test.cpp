@@ -200,23 +200,60 @@ TEST(CommandLine, AnExistingFolderIsTheOutputFolderWithOrWithoutSlash) {
     EXPECT_EQ(named.mergedName, "may");
 }
 
-TEST(CommandLine, LeftoverPartFilesOfStampedNamesAreRemoved) {
-    TempFolder out;
-    const std::string outdir = out.path + "/";
-    const char* const removed[] = {"240315142507-Strataloom.csv.part",
-                                   "000000000000-WSWinImport.csv.part"};
-    // The stamp is exactly twelve digits: a letter in its last place makes another name.
-    const char* const kept[] = {"24031514250-Strataloom.csv.part",
-                                "240315142507-Strataloom.csv",
-                                "2403151425x7-WSWinImport.csv.part",
-                                "26121504482x-Strataloom.csv.part",
-                                "m.csv.part",
-                                "240315142507-strataloom.csv.part"};
-    for (const char* name : removed) writeFile(outdir + name, "half");
-    for (const char* name : kept) writeFile(outdir + name, "kept");
-    removeLeftoverStampedParts(outdir);
-    for (const char* name : removed) EXPECT_FALSE(pathExists(outdir + name)) << name;
-    for (const char* name : kept) EXPECT_TRUE(pathExists(outdir + name)) << name;
+TEST(CommandLine, LeftoverPartAndAsideFilesOfOutputNamesAreRemoved) {
+    struct Case {
+        std::vector<std::string> arguments;  // after the input folder, with outdir out/
+        std::vector<std::string> removed;
+        std::vector<std::string> kept;
+    };
+    // Of any stamp: the ".part" and aside files of the merged, WSWin and weewx names. The
+    // stamp is exactly twelve digits: a letter in its last place makes another name.
+    const std::vector<std::string> stamped = {
+        "240315142507-Strataloom.csv.part",        "000000000000-WSWinImport.csv.part",
+        "240315142507-Strataloom-weewx.conf.part", ".240315142507-Strataloom.csv.aside",
+        ".000000000000-WSWinImport.csv.aside",     ".240315142507-Strataloom-weewx.conf.aside"};
+    const std::vector<std::string> neverRemoved = {"24031514250-Strataloom.csv.part",
+                                                   "240315142507-Strataloom.csv",
+                                                   "2403151425x7-WSWinImport.csv.part",
+                                                   "26121504482x-Strataloom.csv.part",
+                                                   "240315142507-strataloom.csv.part",
+                                                   "240315142507-Strataloom-weewx.conf",
+                                                   ".240315142507-Strataloom.csv.part",
+                                                   "240315142507-Strataloom.csv.aside",
+                                                   ".2403151425077-Strataloom.csv.aside",
+                                                   "notes.part",
+                                                   ".notes.aside"};
+    std::vector<std::string> givenNames = {"m.csv.part",         "WSWin-m.csv.part",
+                                           "m-weewx.conf.part",  ".m.csv.aside",
+                                           ".WSWin-m.csv.aside", ".m-weewx.conf.aside"};
+    std::vector<std::string> stampedAndGiven = stamped;
+    stampedAndGiven.insert(stampedAndGiven.end(), givenNames.begin(), givenNames.end());
+    std::vector<std::string> neverAndGiven = neverRemoved;
+    neverAndGiven.insert(neverAndGiven.end(), givenNames.begin(), givenNames.end());
+    const Case cases[] = {
+        // A run of stamped names knows no given names: those of other runs stay.
+        {{"out/"}, stamped, neverAndGiven},
+        // A run of given names removes what a killed run of the same names left.
+        {{"out/m.csv"}, stampedAndGiven, neverRemoved},
+        {{"out/n.csv", "-wswin"}, stamped, neverAndGiven},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        TempFolder root;
+        std::vector<std::string> arguments = {"in", root.path + "/" + c.arguments[0]};
+        arguments.insert(arguments.end(), c.arguments.begin() + 1, c.arguments.end());
+        const RunSettings settings = parse(arguments);
+        ASSERT_EQ(settings.outdir, root.path + "/out/");
+        makeDirectories(settings.outdir);
+        for (const std::string& name : c.removed) writeFile(settings.outdir + name, "half");
+        for (const std::string& name : c.kept) writeFile(settings.outdir + name, "kept");
+        removeLeftoverOutputParts(settings);
+        for (const std::string& name : c.removed) {
+            EXPECT_FALSE(pathExists(settings.outdir + name)) << name;
+        }
+        for (const std::string& name : c.kept)
+            EXPECT_TRUE(pathExists(settings.outdir + name)) << name;
+    }
 }
 
 // Runs createOutputDirectory inside a fresh temporary folder.

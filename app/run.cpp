@@ -31,7 +31,7 @@ void gatherAndMerge(RunSettings settings) {
     // The stamp is taken under the lock: a run that waited for another one, or follows it
     // within the second, does not take the name of its files.
     stampFreeOutputNames(settings, readLocalClock());
-    if (isHeld(lock)) removeLeftoverStampedParts(settings.outdir);
+    if (isHeld(lock)) removeLeftoverOutputParts(settings);
     const Gathering gathering = gatherAllGroups(settings);
 
     MergeCounts counts;

@@ -227,6 +227,52 @@ TEST(RunIsolation, TwoRunsIntoOneFolderBothWriteCompleteFiles) {
     EXPECT_EQ(folderFiles(dir.path + "/card"), stationFiles);
 }
 
+TEST(RunIsolation, WhatAKilledRunLeftOfItsOutputsIsRemovedByTheNext) {
+    // A run killed once its outputs are begun leaves their ".part" files. The next run
+    // into the folder removes those of every stamped name, and those of its own given
+    // names, the outputs that it does not write included.
+    struct Case {
+        std::vector<std::string> killed, next;  // arguments after the card
+        size_t parts;                           // the killed run's ".part" files
+    };
+    const Case cases[] = {
+        {{"out/", "-wswin", "-weewx"}, {"out/"}, 3},
+        {{"out/", "-weewx"}, {"out/m.csv"}, 2},
+        {{"out/m.csv", "-wswin", "-weewx"}, {"out/m.csv"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killed[0] + " " + c.killed.back() + ", then " + c.next[0]);
+        TempFolder dir;
+        // Four months: the merge goes on a while after the line that the test waits for.
+        RunResult made = runExecutable(STRATALOOM_MAKE_SDCARD,
+                                       {dir.path + "/card", "--days", "120", "--channels", "8"},
+                                       dir.path);
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        // Its header of one column makes the run say so once it has begun its outputs.
+        writeFile(dir.path + "/card/2024CH8A.CSV", "Time,Temperature\r\n");
+        const std::map<std::string, std::string> stationFiles = folderFiles(dir.path + "/card");
+        std::vector<std::string> killedArguments = {"card"};
+        killedArguments.insert(killedArguments.end(), c.killed.begin(), c.killed.end());
+        StartedRun killed = startProgram(killedArguments, dir.path);
+        EXPECT_TRUE(waitForLine(killed, "problem with ext-sensor 8 file!")) << killed.output;
+        stopProgram(killed);
+        ::kill(killed.pid, SIGKILL);
+        EXPECT_EQ(finishProgram(killed).exitCode, -1);
+        ASSERT_EQ(partNames(dir.path + "/out").size(), c.parts);
+
+        std::vector<std::string> nextArguments = {"card"};
+        nextArguments.insert(nextArguments.end(), c.next.begin(), c.next.end());
+        RunResult next = runProgram(nextArguments, dir.path);
+
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        expectRunInvariants(dir.path + "/out", next);
+        EXPECT_EQ(partNames(dir.path + "/out"), std::vector<std::string>{});
+        // The eleven group files and the next run's merged file.
+        EXPECT_EQ(listFolder(dir.path + "/out").size(), 12u);
+        EXPECT_EQ(folderFiles(dir.path + "/card"), stationFiles);
+    }
+}
+
 TEST(RunIsolation, AKilledRunLeavesNoHalfGroupFile) {
     TempFolder dir;
     makeLargeCard(dir.path);
