@@ -60,6 +60,9 @@ struct Contender {
     std::vector<double> cpuSeconds;
     long maxResidentKiB = 0;
     int failedExit = 0;  // a compared build that cannot run this card: its exit code
+    // Timed into a folder that holds the files of the same run made just before (group
+    // files, merged and WSWin files), which the timed run replaces.
+    bool overEarlierRun = false;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -297,6 +300,24 @@ int main(int argc, char** argv) {
                                           0});
                 }
             }
+            // A run again into the folder of an earlier one, as a station owner runs it
+            // month after month: it replaces every file that the earlier run wrote.
+            if (card == CardKind::metric) {
+                Contender again;
+                again.label = "strataloom -wswin -csv -empty, again" + kind;
+                again.folder = folder;
+                again.card = card;
+                again.binary = o.strataloom;
+                again.switches = {"-wswin", "-csv", "-empty"};
+                again.overEarlierRun = true;
+                contenders.push_back(again);
+                for (const OtherBinary& other : o.compared) {
+                    Contender otherAgain = again;
+                    otherAgain.label += " [" + other.label + "]";
+                    otherAgain.binary = other.path;
+                    contenders.push_back(otherAgain);
+                }
+            }
         }
         // Each round runs the contenders in another order: a run right after a baseline pays
         // for the kernel's work on the baseline's output (on the 10-year folders a build
@@ -312,9 +333,6 @@ int main(int argc, char** argv) {
                 if (c.failedExit != 0) continue;
                 removeOrFail(work);
                 makeFolderOrFail(work);
-                // Every run starts without dirty pages of earlier runs, so that no run pays
-                // for writing back another one's output.
-                runOrFail({"/bin/sync"});
                 std::vector<std::string> argv;
                 if (c.baseline) {
                     argv = baselineCommand(c.folder, work, c.card);
@@ -322,6 +340,11 @@ int main(int argc, char** argv) {
                     argv = {c.binary, c.folder, work + "/merged.csv"};
                     argv.insert(argv.end(), c.switches.begin(), c.switches.end());
                 }
+                // The earlier run, untimed; a failure shows in the timed run.
+                if (c.overEarlierRun) runTimed(argv);
+                // Every run starts without dirty pages of earlier runs, so that no run pays
+                // for writing back another one's output.
+                runOrFail({"/bin/sync"});
                 Measurement m = runTimed(argv);
                 // An older build compared may not know this kind of card (gateway cards came
                 // later): its row says so, and the benchmark goes on.
