@@ -75,6 +75,19 @@ void printOtherWidth(std::string& text, std::string_view fileName, int64_t lineN
     printDebugLine(text);
 }
 
+// Zero bytes that began a line (the stretch a power cut leaves on a card) were left out: a
+// line of nothing else is dropped, and either way a debug line says so.
+void printLeftOutZeros(std::string& text, std::string_view fileName, int64_t lineNumber,
+                       size_t zeros, bool dropped) {
+    text.assign(fileName);
+    text.append(" line ");
+    appendNumber(text, lineNumber);
+    text.append(dropped ? " holds only " : " begins with ");
+    appendNumber(text, static_cast<int64_t>(zeros));
+    text.append(dropped ? " zero bytes: dropped" : " zero bytes: left out");
+    printDebugLine(text);
+}
+
 // Reads the first line of every station file, so that the group header is known before
 // the first data line is written. Files without a line are opened and left out.
 std::vector<StationFile> readHeaders(std::string_view directoryPart,
@@ -149,6 +162,7 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
         stationPath.append(file.name);
         // A group file begun under its temporary name is removed on the way out.
         station.countCommas = true;
+        station.leavesOutLeadingZeros = true;
         if (!openLineReader(station, stationPath)) throw cannotOpenFile(stationPath);
         // The header was read before; the file may have lost its bytes since.
         if (!readLine(station, line)) {
@@ -166,6 +180,16 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
         keepTimeKey(previousKey, {});
         while (readLine(station, line)) {
             ++lineNumber;
+            if (const size_t zeros = station.leadingZerosOfLastLine; zeros != 0) {
+                const bool onlyZeros = line.empty();
+                if (settings.debug) {
+                    printLeftOutZeros(debugText, file.name, lineNumber, zeros, onlyZeros);
+                }
+                if (onlyZeros) {
+                    ++counts.dropped;
+                    continue;
+                }
+            }
             // Dropping is decided on the line as read, before any "--" is removed, and
             // only against the line last written from the same station file.
             const std::string_view timeKey = timeKeyOf(line);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "io/line_reader.h"
 #include "io/run_failure.h"
 
 namespace {
@@ -35,18 +36,27 @@ FirstLineOutcome readFirstLine(const std::string& path, std::string& line, FileI
     identity = FileIdentity{path, status.st_dev, status.st_ino};
     char buffer[kSmallRead];
     bool anyByte = false;
+    bool zerosLeftOut = false;
     for (;;) {
         const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw ioFailure("read", path, errno);
         if (n == 0) break;
+        std::string_view bytes(buffer, static_cast<size_t>(n));
+        // Zero bytes that begin the line are left out, as the line reader leaves them out
+        // of the station file's lines; a line of nothing else is no header.
+        if (!anyByte) {
+            const size_t zeros = leadingZeroCount(bytes.data(), bytes.size());
+            zerosLeftOut |= zeros != 0;
+            bytes.remove_prefix(zeros);
+            if (bytes.empty()) continue;
+        }
         anyByte = true;
-        const std::string_view bytes(buffer, static_cast<size_t>(n));
         const size_t end = bytes.find_first_of("\r\n");
         line.append(bytes.substr(0, end));
         if (end != std::string_view::npos) break;
     }
-    if (!anyByte) return FirstLineOutcome::noLine;
+    if (!anyByte || (zerosLeftOut && line.empty())) return FirstLineOutcome::noLine;
     if (::close(file.fd) != 0) {
         file.fd = -1;
         throw ioFailure("close", path, errno);

@@ -100,6 +100,15 @@ done:
     return count;
 }
 
+// Moves the start of the next line over the zero bytes there, as far as bytes were read,
+// and counts them: a stretch of zeros longer than the buffer is never held whole.
+void dropZerosAtLineStart(LineReader& reader) {
+    const size_t zeros =
+        leadingZeroCount(reader.buffer.get() + reader.lineStart, reader.dataEnd - reader.lineStart);
+    reader.lineStart += zeros;
+    reader.zerosBeforeLine += zeros;
+}
+
 // Reads more bytes behind dataEnd, first moving the unread rest to the front and
 // growing the buffer when the rest fills it (a line is always read whole).
 void fillBuffer(LineReader& reader) {
@@ -139,6 +148,7 @@ void startReading(LineReader& reader, int fd, const std::string& path) {
     reader.dataEnd = 0;
     reader.endOfInput = false;
     reader.nextLineEnd = reader.lineEndCount = 0;
+    reader.zerosBeforeLine = reader.leadingZerosOfLastLine = 0;
 }
 
 }  // namespace
@@ -194,9 +204,22 @@ std::string_view readLineOrEmpty(LineReader& reader) {
     return readLine(reader, line) ? line : std::string_view();
 }
 
+size_t leadingZeroCount(const char* text, size_t size) {
+    size_t count = 0;
+    // Whole blocks only where the text goes on past them: the bytes after it may be zeros too.
+    while (size - count >= 32 && bytesEqual32(text + count, '\0') == UINT32_MAX) count += 32;
+    while (count < size && text[count] == '\0') ++count;
+    return count;
+}
+
 bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
     size_t scanned = reader.lineStart;  // bytes before it hold no whole line end
     for (;;) {
+        if (reader.leavesOutLeadingZeros && reader.lineStart < reader.dataEnd &&
+            reader.buffer.get()[reader.lineStart] == '\0') {
+            dropZerosAtLineStart(reader);
+            scanned = std::max(scanned, reader.lineStart);
+        }
         if (reader.countCommas) {
             // The start of the line that a scan before the last refill looked at already.
             const std::string_view start(reader.buffer.get() + reader.lineStart,
@@ -217,11 +240,14 @@ bool readLineAfterBatch(LineReader& reader, std::string_view& line) {
         if (reader.lineEndCount > 0) return readLine(reader, line);
         const char* base = reader.buffer.get();
         if (reader.endOfInput) {
-            if (reader.lineStart == reader.dataEnd) return false;
+            // Zeros up to the end of the file are a last line of nothing else.
+            if (reader.lineStart == reader.dataEnd && reader.zerosBeforeLine == 0) return false;
             // The last line needs no line end; a CR as the last byte still ends it.
-            const size_t end = reader.dataEnd - (base[reader.dataEnd - 1] == '\r');
+            const size_t end = reader.dataEnd - (reader.lineStart < reader.dataEnd &&
+                                                 base[reader.dataEnd - 1] == '\r');
             line = std::string_view(base + reader.lineStart, end - reader.lineStart);
             reader.lineStart = reader.dataEnd;
+            if (reader.leavesOutLeadingZeros) leaveOutLeadingZeros(reader, line);
             if (reader.countCommas) {
                 reader.lineCommas[0] =
                     static_cast<size_t>(std::count(line.begin(), line.end(), ','));

@@ -40,6 +40,13 @@ struct LineReader {
     bool countCommas = false;
     std::array<size_t, kBatchLines> lineCommas;
     bool markersMayStand = false;  // for the lines found by the last scan
+    // Set before opening a station file: zero bytes that begin a line are left out. A card
+    // that loses power while a file grows can leave a zero-filled stretch at its end, after
+    // which the console may go on writing lines. The stretch is dropped while it is read, so
+    // that it costs no memory however long it is; a zero byte inside a line stays.
+    bool leavesOutLeadingZeros = false;
+    size_t zerosBeforeLine = 0;         // left out at the start of the next line so far
+    size_t leadingZerosOfLastLine = 0;  // left out at the start of the line handed out last
 
     LineReader() = default;
     LineReader(const LineReader&) = delete;
@@ -72,6 +79,22 @@ LeftFileOpening openLeftFile(LineReader& reader, const std::string& path);
 // readLine when the line ends found ahead are used up: reads on and scans again.
 bool readLineAfterBatch(LineReader& reader, std::string_view& line);
 
+// The number of zero bytes from the start of text, at most size.
+size_t leadingZeroCount(const char* text, size_t size);
+
+// With leavesOutLeadingZeros: the line just handed out without the zero bytes that began
+// it, and their count (also those left out before its bytes reached the buffer).
+inline void leaveOutLeadingZeros(LineReader& reader, std::string_view& line) {
+    size_t zeros = reader.zerosBeforeLine;
+    reader.zerosBeforeLine = 0;
+    if (!line.empty() && line[0] == '\0') {
+        const size_t more = leadingZeroCount(line.data(), line.size());
+        line.remove_prefix(more);
+        zeros += more;
+    }
+    reader.leadingZerosOfLastLine = zeros;
+}
+
 // Hands out the next line without its line end. The view stays valid until the
 // next call on the same reader. Returns false when no byte is left: a line end
 // as the last bytes of the file does not start a further, empty line. A failed read
@@ -83,6 +106,7 @@ inline bool readLine(LineReader& reader, std::string_view& line) {
     line = std::string_view(base + reader.lineStart, end - reader.lineStart);
     // A CR found ahead always has its next byte in the buffer.
     reader.lineStart = end + 1 + (base[end] == '\r' && base[end + 1] == '\n');
+    if (reader.leavesOutLeadingZeros) leaveOutLeadingZeros(reader, line);
     return true;
 }
 

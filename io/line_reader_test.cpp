@@ -69,6 +69,65 @@ TEST(LineReader, LineEndForms) {
     }
 }
 
+// Each line of bytes read with leading zeros left out, with the count of zeros left out.
+std::vector<std::pair<std::string, size_t>> readLinesLeavingOutZeros(const std::string& bytes,
+                                                                     size_t* capacity = nullptr) {
+    std::string path = temporaryPath();
+    writeBytesTo(path, bytes);
+    LineReader reader;
+    reader.leavesOutLeadingZeros = true;
+    reader.countCommas = true;
+    EXPECT_TRUE(openLineReader(reader, path));
+    std::vector<std::pair<std::string, size_t>> lines;
+    std::string_view line;
+    while (readLine(reader, line)) {
+        lines.emplace_back(line, reader.leadingZerosOfLastLine);
+        EXPECT_EQ(commasOfLastLine(reader),
+                  static_cast<size_t>(std::count(line.begin(), line.end(), ',')));
+    }
+    if (capacity != nullptr) *capacity = reader.capacity;
+    closeLineReader(reader);
+    std::remove(path.c_str());
+    return lines;
+}
+
+TEST(LineReader, ZerosThatBeginALineAreLeftOutAndCounted) {
+    using Counted = std::vector<std::pair<std::string, size_t>>;
+    const std::string zeros4k(4096, '\0');
+    const std::pair<std::string, Counted> cases[] = {
+        // A zero-filled tail after the last line, with or without a line end.
+        {"a,1\n" + zeros4k, {{"a,1", 0}, {"", 4096}}},
+        {"a,1\n" + zeros4k + "\n", {{"a,1", 0}, {"", 4096}}},
+        // The console went on writing after the stretch.
+        {"a,1\r\n" + zeros4k + "b,2\r\nc,3\r\n", {{"a,1", 0}, {"b,2", 4096}, {"c,3", 0}}},
+        {std::string("\0\0a,1\r\0\r\n", 9), {{"a,1", 2}, {"", 1}}},
+        // A zero inside a line stays.
+        {std::string("a\0,1\n", 5), {{std::string("a\0,1", 4), 0}}},
+        {"", {}},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_EQ(readLinesLeavingOutZeros(bytes), expected);
+    }
+    // Without the switch every byte is a byte of its line.
+    EXPECT_EQ(readAllLines(std::string("\0\0a\n", 4)), Lines{std::string("\0\0a", 3)});
+}
+
+TEST(LineReader, AStretchOfZerosLongerThanTheBufferIsNeverHeld) {
+    // 8 MiB of zeros, many times the reader's buffer, begun at every place of a block.
+    for (size_t before : {0u, 1u, 31u, 32u, 33u}) {
+        SCOPED_TRACE(before);
+        const std::string bytes =
+            std::string(before, 'x') + "\n" + std::string(8 << 20, '\0') + "b\n";
+        size_t capacity = 0;
+        const auto lines = readLinesLeavingOutZeros(bytes, &capacity);
+        const std::vector<std::pair<std::string, size_t>> expected = {{std::string(before, 'x'), 0},
+                                                                      {"b", size_t{8} << 20}};
+        EXPECT_EQ(lines, expected);
+        EXPECT_LT(capacity, size_t{1} << 20);
+    }
+}
+
 TEST(LineReader, LineEndsAcrossBlockBoundaries) {
     // Put every line-end form at every offset around the 256 KiB read block.
     const size_t block = 256 * 1024;
