@@ -31,16 +31,16 @@ std::vector<std::string_view> plainSplit(std::string_view line, char separator) 
 
 void checkTable(const FieldTable& table, int count, const std::vector<std::string_view>& fields,
                 std::string_view line) {
-    const int expectedCount = std::min(static_cast<int>(fields.size()), kMaxFields);
+    const int expectedCount = static_cast<int>(fields.size());
     FUZZ_REQUIRE(count == expectedCount, escapedBytes(line));
     for (int number = 1; number <= count; ++number) {
         std::string_view expected =
             fields[static_cast<size_t>(number - 1)].substr(0, kMaxFieldLength);
         FUZZ_REQUIRE(fieldAt(table, number) == expected, escapedBytes(line));
     }
-    // Slot 0 and every slot above the count, up to 300, are empty.
+    // Field 0 and the fields above the count are empty.
     FUZZ_REQUIRE(fieldAt(table, 0).empty(), escapedBytes(line));
-    for (int number = count + 1; number <= kMaxFields + 1; ++number) {
+    for (int number = count + 1; number <= count + 2; ++number) {
         FUZZ_REQUIRE(fieldAt(table, number).empty(), escapedBytes(line));
     }
 }
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // An empty line leaves the table exactly as it was.
             FUZZ_REQUIRE(count == 0, "an empty line counts no field");
             FUZZ_REQUIRE(table.count == before.count, "an empty line keeps the count");
-            for (int number = 0; number <= kMaxFields + 1; ++number) {
+            for (int number = 0; number <= before.count + 1; ++number) {
                 FUZZ_REQUIRE(fieldAt(table, number) == fieldAt(before, number),
                              "an empty line keeps every field");
             }

@@ -13,6 +13,7 @@
 #include "io/run_failure.h"
 #include "merge/merged_header.h"
 #include "merge/output_files.h"
+#include "text/field_splitter.h"
 #include "text/station_time.h"
 #include "text/text_forms.h"
 #include "text/time_key.h"
@@ -410,7 +411,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
         if (settings.csv) copyExcelForm(merged, size, merged);
         commitLine(files.merged.writer, size);
     }
-    if (files.wswin) counts.wswinFields = files.wswin->dataFields.count;
+    if (files.wswin) counts.wswinFields = countedFields(files.wswin->dataFields.count);
     if (files.weewx) counts.weewxReadings = writeWeewxImportConfig(*files.weewx, settings);
     closeMergeFiles(files);
     return counts;

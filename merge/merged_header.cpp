@@ -165,5 +165,5 @@ int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, M
     }
     applyHeaderTextForm(header, settings);
     writeLine(files.merged.writer, header);
-    return headerFields.count;
+    return countedFields(headerFields.count);
 }

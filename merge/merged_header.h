@@ -58,6 +58,6 @@ std::string buildSpecial1Part(std::string_view indir, const GroupHeader& gathere
 // replace a station file or a group file), builds and writes the merged header and the
 // WSWin header line, and gives each side file its width and fill. With -weewx it finds the
 // readings of the weewx import config, whose path is refused in the same way. Returns the
-// header's field count as the splitter counts it.
+// header's field count as the summary reports it (text/field_splitter.h: countedFields).
 int buildMergedHeader(const RunSettings& settings, const Gathering& gathering, MergeFiles& files,
                       std::string_view firstLine);

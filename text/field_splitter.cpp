@@ -2,6 +2,7 @@
 #include "text/field_splitter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "io/byte_blocks.h"
@@ -16,33 +17,29 @@ int splitFields(FieldTable& table, char separator, std::string_view line) {
     table.line.append(kReadablePast, '\0');
     const char* text = table.line.data();
 
-    // Every separator is counted; the places of the first 299 are kept, which bound the
-    // first 299 fields. While a whole block of separators still fits, they are kept
-    // without asking. Blocks of 16 bytes save 6 % of a -wswin run (PERFORMANCE.md).
-    size_t* const places = table.separators.data();  // places[n]: after field n
+    // The place of every separator is kept. The table grows, at most once per line and
+    // only for a line wider than every line before, so that each block of 16 bytes can keep
+    // all its separators without asking. Blocks of 16 bytes save 6 % of a -wswin run
+    // (PERFORMANCE.md).
+    std::vector<size_t>& places = table.separators;  // places[n]: after field n
     size_t separators = 0;
     for (size_t scan = 0; scan < size; scan += kBlockBytes) {
         uint32_t mask = bytesEqual(loadBlock(text + scan), separator);
         if (size - scan < kBlockBytes) mask &= (1u << (size - scan)) - 1;  // not the padding
-        if (separators + kBlockBytes <= static_cast<size_t>(kMaxFields)) {
-            while (mask != 0) {
-                places[++separators] = scan + firstSetBit(mask);
-                mask &= mask - 1;
-            }
-            continue;
+        if (separators + kBlockBytes + 2 > places.size()) {
+            places.resize(std::max(2 * places.size(), separators + kBlockBytes + 2));
         }
+        size_t* const place = places.data();
         while (mask != 0) {
-            if (separators < static_cast<size_t>(kMaxFields)) {
-                places[separators + 1] = scan + firstSetBit(mask);
-            }
-            ++separators;
+            place[++separators] = scan + firstSetBit(mask);
             mask &= mask - 1;
         }
     }
+    if (places.size() < 2) places.resize(2);
     // A separator at the very end gives no empty last field.
     const size_t fields = text[size - 1] == separator ? separators : separators + 1;
     places[0] = SIZE_MAX;  // start + 1 wraps to 0
-    places[std::min(separators, static_cast<size_t>(kMaxFields)) + 1] = size;
-    table.count = static_cast<int>(std::min(fields, static_cast<size_t>(kMaxFields)));
+    places[separators + 1] = size;
+    table.count = static_cast<int>(std::min<size_t>(fields, INT_MAX));
     return table.count;
 }

@@ -62,13 +62,21 @@ TEST(FieldSplitterTest, LongFieldsAreCutTo255BytesAndLaterFieldsKeepTheirNumbers
     EXPECT_EQ(fieldAt(table, 1), std::string(255, 'y'));
 }
 
-TEST(FieldSplitterTest, FieldsBeyondThe299thAreLost) {
+TEST(FieldSplitterTest, EveryFieldIsKeptHoweverManyAndOnlyTheReportedCountStopsAt299) {
     FieldTable table;
-    ASSERT_EQ(splitFields(table, ',', numberedFields('f', 310)), 299);
+    ASSERT_EQ(splitFields(table, ',', numberedFields('f', 3000)), 3000);
     EXPECT_EQ(fieldAt(table, 1), "f1");
     EXPECT_EQ(fieldAt(table, 299), "f299");
-    EXPECT_EQ(fieldAt(table, 300), "");
+    EXPECT_EQ(fieldAt(table, 300), "f300");
+    EXPECT_EQ(fieldAt(table, 3000), "f3000");
+    EXPECT_EQ(fieldAt(table, 3001), "");
     EXPECT_EQ(fieldAt(table, 0), "");
+    // A narrower line after it: the table is not cut back, its count is.
+    ASSERT_EQ(splitFields(table, ',', numberedFields('g', 310)), 310);
+    EXPECT_EQ(fieldAt(table, 310), "g310");
+    EXPECT_EQ(fieldAt(table, 311), "");
+    const std::pair<int, int> counted[] = {{0, 0}, {5, 5}, {299, 299}, {300, 299}, {3000, 299}};
+    for (const auto& [count, reported] : counted) EXPECT_EQ(countedFields(count), reported);
 }
 
 TEST(FieldSplitterTest, ShorterLineEmptiesHigherSlotsAndEmptyLineKeepsTheTable) {
@@ -110,7 +118,7 @@ namespace {
 std::vector<std::string> splitOneByOne(std::string_view line) {
     std::vector<std::string> fields;
     std::string_view rest = line;
-    while (!rest.empty() && fields.size() < 299) {
+    while (!rest.empty()) {
         size_t comma = rest.find(',');
         fields.emplace_back(rest.substr(0, std::min(comma, rest.size())).substr(0, 255));
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
@@ -138,7 +146,7 @@ TEST(FieldSplitterTest, RandomLinesAgreeWithFieldByFieldSplitting) {
             continue;
         }
         ASSERT_EQ(count, static_cast<int>(expected.size())) << line;
-        for (int n = 0; n <= 300; ++n) {
+        for (int n = 0; n <= count + 1; ++n) {
             std::string_view want = n >= 1 && n <= count ? std::string_view(expected[n - 1]) : "";
             ASSERT_EQ(fieldAt(table, n), want) << line << " field " << n;
         }

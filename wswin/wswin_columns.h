@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -105,8 +106,9 @@ struct WswinValueFields {
     int count = 0;
 };
 
-// Field 300 is never filled: it reads as empty, like a field past the end of a short line.
-inline constexpr int kNoField = kMaxFields + 1;
+// A field number past every line's fields: it reads as empty, like a field past the end of a
+// short line.
+inline constexpr int kNoField = INT_MAX;
 
 // The merged fields of each value column. A reading is the fields of its own part whose
 // names equal one of its names (the time column is never one); when its part is missing or

@@ -191,7 +191,8 @@ TEST(WswinColumns, ReadingsAreFoundWhereTheHeaderPutsThem) {
          kSensor,
          kSensor1,
          {{45, 7}, {36, 2}, {2, 3}, {17, 3}, {1, 2}, {35, 5}, {133, 12}, {3, 9}, {29, 48}}},
-        // Names are read up to field 299; numbers past it are field 300, always empty.
+        // Every field is searched, past the 299th as well: the channel part begins at 298,
+        // the special part at 330 and the special1 part at 361.
         {"a main part of 297 columns",
          [] {
              std::string line = "Time";
@@ -200,7 +201,7 @@ TEST(WswinColumns, ReadingsAreFoundWhereTheHeaderPutsThem) {
          }(),
          kSensor,
          kSensor1,
-         {{41, 296}, {133, 297}, {1, 2}, {3, 298}, {19, 300}, {29, 300}, {25, 300}}},
+         {{41, 296}, {133, 297}, {1, 2}, {3, 298}, {19, 301}, {29, 337}, {25, 361}}},
     };
     for (const Case& c : cases) {
         const std::array<int, 35> fields = fieldsFor(c.defaultPart, c.special, c.special1);
@@ -279,10 +280,10 @@ TEST(WswinColumns, ChannelReadingsAreFoundByName) {
     EXPECT_EQ(fields.at(25), F{36});
 }
 
-// The splitter keeps 299 fields: when the main part pushes the other parts past them, the
-// search for names stays within the header's fields (a search past them throws) and the
-// readings there read as empty.
-TEST(WswinColumns, TheSearchStaysWithinTheFieldsOfTheHeader) {
+// Every field of the merged header is searched, however many: a main part of 290 fields
+// pushes the channel, special and special1 parts past the 299th field (a card whose union
+// of headers is that wide), and their readings are found there as anywhere.
+TEST(WswinColumns, FieldsPastThe299thAreFoundLikeAnyOther) {
     std::string header = "Time";
     for (int k = 2; k <= 290; ++k) header += ",C" + std::to_string(k);
     const int64_t mainWidth = 290;
@@ -292,12 +293,15 @@ TEST(WswinColumns, TheSearchStaysWithinTheFieldsOfTheHeader) {
     std::map<int, std::vector<int>> fields;
     ASSERT_NO_THROW(fields = candidatesFor(header, {mainWidth, 32, 31, 8, 2}));
     using F = std::vector<int>;
-    EXPECT_EQ(fields.at(3), F{291});  // CH1 Temperature, within the 299
-    EXPECT_EQ(fields.at(19), F{294});
-    EXPECT_EQ(fields.at(8), F{kNoField});   // channel 6 from field 300 on
-    EXPECT_EQ(fields.at(29), F{kNoField});  // the special part, past the 299
-    EXPECT_EQ(fields.at(25), F{kNoField});
-    EXPECT_EQ(fields.at(13), F{kNoField});
+    const int channels = 290;  // fields before the channel part
+    const int special = channels + 32;
+    const int special1 = special + 31;
+    EXPECT_EQ(fields.at(3), F{channels + 1});  // CH1 Temperature
+    EXPECT_EQ(fields.at(19), F{channels + 4});
+    EXPECT_EQ(fields.at(8), F{channels + 5 * 4 + 1});  // channel 6: its fixed first label
+    EXPECT_EQ(fields.at(29), F{special + 8});          // SoilMoistureCH1(%)
+    EXPECT_EQ(fields.at(13), F{special + 24});         // WN34CH1
+    EXPECT_EQ(fields.at(25), F{special1 + 1});         // WN35CH1hum(%)
 }
 
 }  // namespace
