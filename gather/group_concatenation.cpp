@@ -104,6 +104,12 @@ std::vector<StationFile> readHeaders(std::string_view directoryPart,
         if (outcome == FirstLineOutcome::cannotOpen) throw cannotOpenFile(path);
         gathering.opened.push_back(std::move(identity));
         if (outcome == FirstLineOutcome::noLine) continue;
+        if (isTooWideForAStationFile(header)) {
+            printLine(fileName + " has a header of more than " +
+                      std::to_string(kMostStationHeaderFields) +
+                      " fields, as no station writes: left out");
+            continue;
+        }
         files.push_back(StationFile{fileName, fileLayoutOf(header)});
         addToGroup(group, files.back().layout);
     }

@@ -5,10 +5,10 @@
 
 #include "text/reading_name.h"
 
-void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields) {
+void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields, size_t most) {
     fields.clear();
     size_t start = 0;
-    for (;;) {
+    while (fields.size() < most) {
         const size_t comma = line.find(',', start);
         if (comma == std::string_view::npos) {
             fields.push_back(line.substr(start));
@@ -17,6 +17,12 @@ void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields)
         fields.push_back(line.substr(start, comma - start));
         start = comma + 1;
     }
+}
+
+bool isTooWideForAStationFile(std::string_view header) {
+    if (header.ends_with(',')) header.remove_suffix(1);  // a gateway's closing comma
+    return static_cast<size_t>(std::count(header.begin(), header.end(), ',')) >=
+           kMostStationHeaderFields;
 }
 
 FileLayout fileLayoutOf(std::string_view header) {
@@ -66,7 +72,9 @@ std::string groupHeaderLine(const GroupLayout& group) {
 
 size_t placeFields(std::string_view line, const FileLayout& file, size_t groupFieldCount,
                    std::string_view fill, PlacedLine& room, std::string& out) {
-    splitAtCommas(line, room.fields);
+    // Only the fields that have a place are split out: a line of millions of commas costs
+    // no memory for the fields it has beyond its header's.
+    splitAtCommas(line, room.fields, file.places.size());
     room.placed.assign(groupFieldCount, fill);
     const size_t kept = std::min(room.fields.size(), file.places.size());
     for (size_t i = 0; i < kept; ++i) room.placed[file.places[i]] = room.fields[i];
@@ -77,6 +85,7 @@ size_t placeFields(std::string_view line, const FileLayout& file, size_t groupFi
     }
     // A line cut to a header of one field keeps the comma after its time: the time key that
     // joins it to the other files is the time with its comma.
-    if (groupFieldCount == 1 && room.fields.size() > 1) out += ',';
-    return room.fields.size();
+    const size_t fields = 1 + static_cast<size_t>(std::count(line.begin(), line.end(), ','));
+    if (groupFieldCount == 1 && fields > 1) out += ',';
+    return fields;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -37,9 +38,21 @@ struct GroupLayout {
     std::map<std::string, std::vector<size_t>, std::less<>> placesOfKey;  // time column aside
 };
 
-// The fields of a line, split at every comma, whole; a comma that ends the line opens an
-// empty last field here (the caller drops a gateway's closing comma first).
-void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields);
+// The fields of a line, split at every comma, whole, up to the first most of them; a comma
+// that ends the line opens an empty last field here (the caller drops a gateway's closing
+// comma first).
+void splitAtCommas(std::string_view line, std::vector<std::string_view>& fields,
+                   size_t most = SIZE_MAX);
+
+// The most fields a station file's header line may have. The widest real header has 152
+// (a gateway's Allsensors file of newer firmware), a console's main file about 40: a header
+// of more fields is no station file's, and taking it as one would make every line of the
+// group file and of the merged file that wide (10,000 columns added in one 59 KB header
+// gave a 3.2 GB merged file of a one-year card).
+inline constexpr size_t kMostStationHeaderFields = 1000;
+
+// True when header has more fields than kMostStationHeaderFields.
+bool isTooWideForAStationFile(std::string_view header);
 
 // The header of one station file, with a closing comma dropped: its fields and whether it
 // ended with that comma.

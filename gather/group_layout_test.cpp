@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -259,6 +260,34 @@ TEST(GroupLayout, AHeaderOfOneFieldKeepsTheTimeKeyOfEveryLine) {
         // A line without a comma has no time key to keep.
         EXPECT_EQ(placed(u, 0, "2024/01/01 00:10"), "2024/01/01 00:10") << header;
     }
+}
+
+TEST(GroupLayout, AHeaderOfMoreThanAThousandFieldsIsNoStationFiles) {
+    // The widest real header has 152 fields; the bound leaves room for firmware to come.
+    const auto headerOf = [](size_t fields, bool closingComma) {
+        std::string header = "Time";
+        for (size_t i = 2; i <= fields; ++i) header += ",R" + std::to_string(i);
+        return closingComma ? header + "," : header;
+    };
+    const std::tuple<size_t, bool, bool> cases[] = {
+        {152, false, false}, {999, false, false}, {1000, false, false}, {1000, true, false},
+        {1001, false, true}, {1001, true, true},  {10000, false, true},
+    };
+    for (const auto& [fields, closingComma, tooWide] : cases) {
+        SCOPED_TRACE(std::to_string(fields) + (closingComma ? " with a closing comma" : ""));
+        EXPECT_EQ(isTooWideForAStationFile(headerOf(fields, closingComma)), tooWide);
+    }
+}
+
+TEST(GroupLayout, OnlyTheFieldsThatHaveAPlaceAreSplitOut) {
+    // A line of a million commas under a header of three fields.
+    const Union u = unionOf({"Time,A,B"});
+    PlacedLine room;
+    std::string out;
+    const std::string line = "2021/05/01 00:00,1" + std::string(1000000, ',');
+    EXPECT_EQ(placeFields(line, u.files[0], 3, "--", room, out), 1000002u);
+    EXPECT_EQ(out, "2021/05/01 00:00,1,");
+    EXPECT_LE(room.fields.capacity(), 16u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "gather/file_discovery.h"
+#include "gather/group_layout.h"
 #include "io/console.h"
 #include "io/line_reader.h"
 #include "io/run_failure.h"
@@ -77,7 +78,13 @@ std::string findSensorHeader(std::string_view indir, std::string_view namePatter
             if (errno == ENOENT) continue;
             throw cannotOpenFile(folder + name);
         }
-        std::string found = labelsOf(readLineOrEmpty(reader));
+        const std::string_view header = readLineOrEmpty(reader);
+        // A header wider than any station writes is no Sensor file's (the gathering said so).
+        if (isTooWideForAStationFile(header)) {
+            closeLineReader(reader);
+            continue;
+        }
+        std::string found = labelsOf(header);
         closeLineReader(reader);
         if (!found.empty()) return found;
     }
