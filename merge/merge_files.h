@@ -10,6 +10,7 @@
 #include "gather/input_groups.h"
 #include "io/line_reader.h"
 #include "io/whole_file.h"
+#include "merge/join_order.h"
 #include "weewx/weewx_import.h"
 #include "wswin/wswin_file.h"
 
@@ -24,6 +25,8 @@ struct SideFile {
     std::string_view currentLine;  // held unchanged while pending
     bool pending = false;          // the current line waits for a default line with its time key
     bool atEnd = false;            // the file has no more lines: currentLine is empty
+    bool timeNoted = false;        // the time of currentLine is noted in order
+    SideOrder order;               // its stretch of times and the main stretch it pairs with
     uint64_t lineCounter = 0;      // lines read so far, header line included
     int64_t width = 0;             // fields of its part of the merged line
     // A gateway's Allsensors file of newer firmware has a Timestamp column after its time:

@@ -88,11 +88,10 @@ void printSideMismatch(uint64_t defaultLineNumber, std::string_view defaultKey,
                    std::string(sideKey) + "*");
 }
 
-// The time key of the current default line, read as a time only when a side file is out of
-// step with it, and then once for all side files.
+// The time key of the current default line and its time, read on every line for the order
+// of the join (the stations' own form is read at once).
 struct DefaultKey {
     std::string_view key;
-    bool read = false;
     std::optional<int64_t> seconds;
 };
 
@@ -107,13 +106,17 @@ std::optional<int64_t> secondsOfKey(std::string_view key) {
 void readSideLine(SideFile& side) {
     side.atEnd = !readLine(side.reader, side.currentLine);
     if (side.atEnd) side.currentLine = {};
+    side.timeNoted = false;
     ++side.lineCounter;
 }
 
 // The values part of the side's current line, which carries the default key: from the first
 // comma on, or the whole line without one.
-std::string_view valuesPart(SideFile& side, std::string_view sideKey) {
+std::string_view valuesPart(SideFile& side, std::string_view sideKey, const MainOrder& order,
+                            const DefaultKey& main) {
     side.pending = false;
+    noteJoin(side.order, order, main.seconds);
+    side.timeNoted = true;
     if (sideKey.empty()) return side.currentLine;
     std::string_view values = side.currentLine.substr(sideKey.size() - 1);
     if (side.skipsTimestamp) {
@@ -123,18 +126,20 @@ std::string_view valuesPart(SideFile& side, std::string_view sideKey) {
     return values;
 }
 
-// True when the side's current line can never join this or a later default line, because
-// its time comes before the default line's time, or cannot be read while the default
-// line's can. An unreadable default time orders nothing, and the end of a file is kept.
-bool comesBefore(const SideFile& side, std::string_view sideKey, DefaultKey& main) {
-    if (side.atEnd || main.key.empty()) return false;
-    if (!main.read) {
-        main.seconds = secondsOfKey(main.key);
-        main.read = true;
-    }
-    if (!main.seconds) return false;
+// True when the side's current line can never join this or a later default line: its time
+// comes before the default line's (in the order of their stretches), or cannot be read while
+// the default line's can. An unreadable default time orders nothing, and the end of a file
+// is kept.
+bool comesBefore(SideFile& side, std::string_view sideKey, const MainOrder& order,
+                 const DefaultKey& main) {
+    if (side.atEnd || !main.seconds) return false;
     const std::optional<int64_t> sideSeconds = secondsOfKey(sideKey);
-    return !sideSeconds || *sideSeconds < *main.seconds;
+    if (!side.timeNoted) {
+        noteSideTime(side.order, sideSeconds, order);
+        side.timeNoted = true;
+    }
+    return !sideSeconds ||
+           orderSideLine(side.order, *sideSeconds, order, *main.seconds) == SideTurn::passOver;
 }
 
 void printPassedOver(const SideFile& side, std::string_view sideKey, uint64_t defaultLineNumber,
@@ -149,10 +154,12 @@ void printPassedOver(const SideFile& side, std::string_view sideKey, uint64_t de
 // each; a line that comes after waits with its fill, one error for the default line. Keys
 // still join only when equal byte for byte.
 [[gnu::noinline]] std::string_view sidePartOutOfStep(bool debug, uint64_t& errors, SideFile& side,
-                                                     uint64_t defaultLineNumber, DefaultKey& main) {
+                                                     uint64_t defaultLineNumber,
+                                                     const MainOrder& order,
+                                                     const DefaultKey& main) {
     const bool channel = side.role == GroupRole::channel;
     std::string_view sideKey = timeKeyOf(side.currentLine);
-    while (comesBefore(side, sideKey, main)) {
+    while (comesBefore(side, sideKey, order, main)) {
         if (debug) printPassedOver(side, sideKey, defaultLineNumber, main.key);
         ++errors;
         readSideLine(side);
@@ -161,7 +168,7 @@ void printPassedOver(const SideFile& side, std::string_view sideKey, uint64_t de
             side.pending = false;
             return side.fill;
         }
-        if (sameTimeKey(sideKey, main.key)) return valuesPart(side, sideKey);
+        if (sameTimeKey(sideKey, main.key)) return valuesPart(side, sideKey, order, main);
     }
     if (debug) {
         if (channel) {
@@ -181,13 +188,13 @@ void printPassedOver(const SideFile& side, std::string_view sideKey, uint64_t de
 // and is never held, while the line of another side file joins a default line whose key is
 // empty too.
 std::string_view sidePart(bool debug, uint64_t& errors, SideFile& side, uint64_t defaultLineNumber,
-                          DefaultKey& main) {
+                          const MainOrder& order, const DefaultKey& main) {
     if (!isOpen(side.reader)) return side.fill;
     if (!side.pending) readSideLine(side);
     const std::string_view sideKey = timeKeyOf(side.currentLine);
     if (side.role == GroupRole::channel && sideKey.empty()) return side.fill;
-    if (sameTimeKey(sideKey, main.key)) return valuesPart(side, sideKey);
-    return sidePartOutOfStep(debug, errors, side, defaultLineNumber, main);
+    if (sameTimeKey(sideKey, main.key)) return valuesPart(side, sideKey, order, main);
+    return sidePartOutOfStep(debug, errors, side, defaultLineNumber, order, main);
 }
 
 enum class PieceCheck { none, counted, scanned };
@@ -360,6 +367,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
     openSideFiles(settings, gathering, files);
 
     std::string line;  // a line put together again, reused for every line that needs it
+    MainOrder order;   // the stretches of default.csv's times
     MergedPieces pieces;
     pieces.count = 1 + files.partCount;
     std::string_view defaultLine;
@@ -379,10 +387,11 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
             defaultLine.size() == defaultKey.size()) {
             pieces.text[0].remove_suffix(1);
         }
-        DefaultKey main{defaultKey, false, std::nullopt};
+        const DefaultKey main{defaultKey, secondsOfKey(defaultKey)};
+        noteMainTime(order, main.seconds);
         for (size_t p = 0; p < files.partCount; ++p) {
             pieces.text[1 + p] =
-                sidePart(settings.debug, counts.errors, *files.parts[p], lineNumber, main);
+                sidePart(settings.debug, counts.errors, *files.parts[p], lineNumber, order, main);
         }
         size_t size = 0;
         for (size_t p = 0; p < pieces.count; ++p) size += pieces.text[p].size();
