@@ -11,6 +11,8 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -23,6 +25,7 @@
 #include "io/console.h"
 #include "testing/console_capture.h"
 #include "testing/console_lines.h"
+#include "text/station_time.h"
 
 namespace {
 
@@ -219,6 +222,95 @@ GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
     return model;
 }
 
+// The join as its rule states it, on whole files: how many times of one side group file did
+// not join default.csv's data lines. A side line joins a main line of the same key, byte for
+// byte; one whose time comes before the main line's (or cannot be read while the main's can)
+// is passed over, one error; one that comes later waits, one error. Times that go backwards
+// split a file into stretches: a side still in the stretch that joined the main's ended one
+// passes over the rest of it (up to the main's step back, as much again but an hour at
+// most), and a side that steps back after joining the main's current stretch waits for the
+// main's next one (until the main passes its step back by as much, an hour at most).
+int64_t modelJoinErrors(const std::vector<std::string>& mainLines,
+                        const std::vector<std::string>& sideLines, bool channel) {
+    const auto seconds = [](std::string_view key) -> std::optional<int64_t> {
+        if (key.size() <= 1) return std::nullopt;
+        return readTimeColumnSeconds(key.substr(0, key.size() - 1), CurrentDate{});
+    };
+    constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
+    int64_t errors = 0;
+    // The main files' stretch, last time and bound for passing over an ended stretch.
+    int64_t mainStretch = 0, passUntil = kLowest;
+    std::optional<int64_t> mainLast;
+    // The side's next line, its held line, and its stretch's pairing.
+    size_t next = 0;
+    bool holding = false, noted = false, joined = false;
+    std::string_view current;
+    bool atEnd = false;
+    int64_t paired = 0, waitUntil = kHighest;
+    std::optional<int64_t> sideLast;
+    const auto readNext = [&] {
+        atEnd = next >= sideLines.size();
+        current = atEnd ? std::string_view() : std::string_view(sideLines[next++]);
+        noted = false;
+    };
+    for (const std::string& mainLine : mainLines) {
+        const std::string_view key = timeKeyOf(mainLine);
+        const std::optional<int64_t> mainTime = seconds(key);
+        if (mainTime && mainLast && *mainTime < *mainLast) {
+            ++mainStretch;
+            passUntil = *mainLast + std::min<int64_t>(*mainLast - *mainTime, 3600);
+        }
+        if (mainTime) mainLast = mainTime;
+        if (!holding) readNext();
+        holding = false;
+        for (;;) {
+            const std::string_view sideKey = timeKeyOf(current);
+            if (channel && sideKey.empty()) break;  // a fill, never held
+            if (sideKey == key) {
+                paired = mainStretch;
+                joined = true;
+                if (mainTime) sideLast = mainTime;
+                break;
+            }
+            bool before = false;
+            if (!atEnd && mainTime) {
+                const std::optional<int64_t> sideTime = seconds(sideKey);
+                if (!noted && sideTime) {
+                    if (sideLast && *sideTime < *sideLast) {
+                        const bool waitsForMain = joined && paired == mainStretch;
+                        paired = waitsForMain ? mainStretch + 1 : mainStretch;
+                        if (waitsForMain) {
+                            waitUntil = *sideLast + std::min<int64_t>(*sideLast - *sideTime, 3600);
+                        }
+                        joined = false;
+                    }
+                    sideLast = sideTime;
+                }
+                noted = true;
+                if (!sideTime) {
+                    before = true;
+                } else if (paired < mainStretch && joined && *sideTime <= passUntil) {
+                    before = true;
+                } else if (paired > mainStretch && *mainTime <= waitUntil) {
+                    before = false;
+                } else {
+                    if (paired != mainStretch) joined = false;
+                    paired = mainStretch;
+                    before = *sideTime < *mainTime;
+                }
+            }
+            ++errors;
+            if (!before) {
+                holding = true;
+                break;
+            }
+            readNext();
+        }
+    }
+    return errors;
+}
+
 void emptyFolder(const std::string& path) {
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return;
@@ -364,11 +456,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(mergedLines[i + 1].substr(0, start.size()) == start, escapedBytes(start));
     }
     const std::string summaryStart = "Wrote " + std::to_string(defaultLines) + " lines with ";
-    FUZZ_REQUIRE(std::any_of(lines.begin(), lines.end(),
-                             [&](std::string_view line) {
-                                 return line.substr(0, summaryStart.size()) == summaryStart;
-                             }),
+    const auto summary = std::find_if(lines.begin(), lines.end(), [&](std::string_view line) {
+        return line.substr(0, summaryStart.size()) == summaryStart;
+    });
+    FUZZ_REQUIRE(summary != lines.end(),
                  "summary line with " + std::to_string(defaultLines) + " lines");
+    // Its errors: every time that did not join, of every side group file there is.
+    int64_t errors = 0;
+    for (size_t g = 1; g < kInputGroups.size(); ++g) {
+        if (!models[g].created) continue;
+        errors += modelJoinErrors(main.dataLines, models[g].dataLines,
+                                  kInputGroups[g].role == GroupRole::channel);
+    }
+    FUZZ_REQUIRE(summary->ends_with(" with " + std::to_string(errors) + " errors."),
+                 *summary + " where the model has " + std::to_string(errors) + " errors");
     if (switches & 8) {
         const std::string wswin = readFile(outdir + "WSWin-m.csv");
         FUZZ_REQUIRE(outputLines(wswin).size() == defaultLines, "one WSWin line per merged line");

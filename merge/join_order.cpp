@@ -1,11 +1,23 @@
 // The stretches of files whose times go backwards, and how the side files' pair with the main's.
 #include "merge/join_order.h"
 
+#include <algorithm>
+
+namespace {
+
+// The end of an ended stretch: from where a file stepped back, as far again as it stepped
+// back, but no further than kLongestStretchEnd.
+int64_t endOfStretch(int64_t from, int64_t to) {
+    return from + std::min(from - to, kLongestStretchEnd);
+}
+
+}  // namespace
+
 void noteMainTime(MainOrder& main, std::optional<int64_t> seconds) {
     if (!seconds) return;
     if (main.lastSeconds && *seconds < *main.lastSeconds) {
         ++main.stretch;
-        main.passOverUntil = *main.lastSeconds + (*main.lastSeconds - *seconds);
+        main.passOverUntil = endOfStretch(*main.lastSeconds, *seconds);
     }
     main.lastSeconds = seconds;
 }
@@ -15,7 +27,7 @@ void noteSideTime(SideOrder& side, std::optional<int64_t> seconds, const MainOrd
     if (side.lastSeconds && *seconds < *side.lastSeconds) {
         if (side.joined && side.paired == main.stretch) {
             side.paired = main.stretch + 1;
-            side.waitUntil = *side.lastSeconds + (*side.lastSeconds - *seconds);
+            side.waitUntil = endOfStretch(*side.lastSeconds, *seconds);
         } else {
             side.paired = main.stretch;
         }

@@ -7,13 +7,20 @@
 #include <limits>
 #include <optional>
 
+// How far past the time a file stepped back from the other files' lines of the ended
+// stretch are still looked for: as far as it stepped back, but at most an hour, so that a
+// single time spoilt into an earlier one (a digit of the year changed) costs at most an hour
+// of readings and not the years it seems to step back.
+inline constexpr int64_t kLongestStretchEnd = 3600;
+
 // The main file's place: its stretch and the time of its last readable line.
 struct MainOrder {
     int64_t stretch = 0;
     std::optional<int64_t> lastSeconds;
     // Lines of a side file still in the stretch before the main's last step back are passed
     // over up to this time: the time the main stepped back from, plus as much again as it
-    // stepped back. Beyond it the side plainly did not step back with the main.
+    // stepped back (kLongestStretchEnd at most). Beyond it the side plainly did not step
+    // back with the main.
     int64_t passOverUntil = std::numeric_limits<int64_t>::min();
 };
 
@@ -23,7 +30,8 @@ struct SideOrder {
     bool joined = false;  // a line of its current stretch joined a line of that main stretch
     std::optional<int64_t> lastSeconds;
     // A side that stepped back before the main waits for the main to step back, as long as
-    // the main's times stay below this: where it stepped back from, plus as much again.
+    // the main's times stay below this: where it stepped back from, plus as much again
+    // (kLongestStretchEnd at most).
     int64_t waitUntil = std::numeric_limits<int64_t>::max();
 };
 

@@ -14,6 +14,11 @@ TEST(JoinOrder, AMainTimeBelowTheLastBeginsAStretch) {
     EXPECT_EQ(main.stretch, 1);
     EXPECT_EQ(main.passOverUntil, 35);  // 20 plus the 15 it stepped back
     EXPECT_EQ(main.lastSeconds, 5);
+    // A step back of ten years looks for the ended stretch's lines an hour past it at most.
+    noteMainTime(main, 5 + 315360000);
+    noteMainTime(main, 5);
+    EXPECT_EQ(main.stretch, 2);
+    EXPECT_EQ(main.passOverUntil, 5 + 315360000 + kLongestStretchEnd);
 }
 
 TEST(JoinOrder, ASideThatStepsBackPairsWithTheNextMainStretchOnlyAfterJoiningThisOne) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 
 #include "tests/e2e_support.h"
@@ -236,7 +237,7 @@ TEST(Merge, SideLinesBeforeTheMainTimeArePassedOverInEveryTimeForm) {
     // it can join no readable main time.
     constexpr std::string_view kExtraTimes[] = {
         "2021/05/01 00:02",    "2021-05-01 00:02", "2021/5/1 0:02",    "2021-5-1 00:02:30",
-        "2021/05/01 12:02 AM", "2021/04/30",       "2021/05/01 00:0u", "not a time",
+        "2021/05/01 12:02 AM", "2021/05/01",       "2021/05/01 00:0u", "not a time",
         "2021/05/01 00:05:00",  // the same instant in other bytes does not join: it waits
     };
     for (std::string_view extra : kExtraTimes) {
@@ -268,6 +269,40 @@ TEST(Merge, SideLinesBeforeTheMainTimeArePassedOverInEveryTimeForm) {
                         : (std::vector<std::string>{
                               passed + "default.csv:3 *2021/05/01 00:05,*",
                               "Wrote 4 lines with 74 fields to out/m.csv with 1 errors."}));
+    }
+}
+
+TEST(Merge, ATimeSpoiltIntoAnEarlierYearCostsAnHourNotTheRestOfTheRun) {
+    // Three hours of 5-minute lines; the 00:30 line of one file says 2011 in place of 2021.
+    // That looks like a clock set back ten years; the readings of the hour after it are
+    // lost, and everything later joins again.
+    const auto clock = [](int step) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", step / 12, step % 12 * 5);
+        return std::string(text);
+    };
+    for (const bool inMain : {true, false}) {
+        SCOPED_TRACE(inMain ? "spoilt in default.csv" : "spoilt in special1.csv");
+        std::string defaultCsv = "Time,A,B\n";
+        std::string special1 = "Time,W\n";
+        for (int step = 0; step < 36; ++step) {
+            const std::string time = "2021/05/01 " + clock(step);
+            const std::string spoilt = step == 6 ? "2011/05/01 " + clock(step) : time;
+            defaultCsv += (inMain ? spoilt : time) + ",1,x\n";
+            special1 += (inMain ? time : spoilt) + ",w" + clock(step) + "\n";
+        }
+        MergeRun run(Files{{"default.csv", defaultCsv}, {"special1.csv", special1}});
+        const std::vector<std::string> lines = run.mergedLines();
+        ASSERT_EQ(lines.size(), 37u);
+        for (int step = 0; step < 36; ++step) {
+            // 00:30 to 01:25 have no reading of special1.csv; all other lines have their own.
+            const bool lost = step >= 6 && step < 18;
+            const std::string part = lost ? fills(8) : ",w" + clock(step) + fills(7);
+            EXPECT_EQ(lines[1 + step].substr(lines[1 + step].size() - part.size()), part)
+                << lines[1 + step];
+        }
+        EXPECT_EQ(run.mergeConsole().back(),
+                  "Wrote 37 lines with 74 fields to out/m.csv with 24 errors.");
     }
 }
 
