@@ -266,6 +266,9 @@ std::map<std::string, Fingerprint> folderFingerprints(const std::string& folder)
     return prints;
 }
 
+// The fingerprint of a name without a file.
+constexpr Fingerprint kMissing = {SIZE_MAX, 0};
+
 bool isPartName(const std::string& name) {
     return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
 }
@@ -324,16 +327,23 @@ TEST(WholeOutputs, AKilledRunLeavesTheEarlierOrTheNewCompleteFiles) {
         stopped += run.exitCode == -1;
 
         const std::map<std::string, Fingerprint> now = folderFingerprints(dir.path + "/out");
+        const bool killed = signal == SIGKILL && run.exitCode == -1;
         for (const auto& [name, print] : complete[kind]) {
-            ASSERT_EQ(now.count(name), 1u) << name;
-            const Fingerprint& found = now.at(name);
-            ASSERT_TRUE(found == current.at(name) || found == print)
+            const Fingerprint found = now.count(name) == 1 ? now.at(name) : kMissing;
+            // Only a kill -9 between the renames that put the merged and WSWin files in
+            // place leaves a name without a file: its earlier file waits aside, and the
+            // next run removes it.
+            const bool betweenRenames =
+                found == kMissing && killed && now.count("." + name + ".aside") == 1;
+            ASSERT_TRUE(found == current.at(name) || found == print || betweenRenames)
                 << name << ": " << found.size << " bytes, neither " << current.at(name).size
                 << " nor " << print.size;
             current[name] = found;
         }
         for (const auto& [name, print] : now) {
-            EXPECT_TRUE(complete[kind].count(name) == 1 || isPartName(name)) << name;
+            EXPECT_TRUE(complete[kind].count(name) == 1 || isPartName(name) ||
+                        (killed && name.ends_with(".aside")))
+                << name;
             const bool leftByThisRun = isPartName(name) && partsBefore.count(name) == 0;
             EXPECT_FALSE(leftByThisRun && signal == SIGINT && run.exitCode == -1) << name;
         }
