@@ -244,9 +244,9 @@ TEST(RunIsolation, WhatAKilledRunLeftOfItsOutputsIsRemovedByTheNext) {
         SCOPED_TRACE(c.killed[0] + " " + c.killed.back() + ", then " + c.next[0]);
         TempFolder dir;
         // Four months: the merge goes on a while after the line that the test waits for.
-        RunResult made = runExecutable(STRATALOOM_MAKE_SDCARD,
-                                       {dir.path + "/card", "--days", "120", "--channels", "8"},
-                                       dir.path);
+        RunResult made =
+            runExecutable(STRATALOOM_MAKE_SDCARD,
+                          {dir.path + "/card", "--days", "120", "--channels", "8"}, dir.path);
         ASSERT_EQ(made.exitCode, 0) << made.output;
         // Its header of one column makes the run say so once it has begun its outputs.
         writeFile(dir.path + "/card/2024CH8A.CSV", "Time,Temperature\r\n");
