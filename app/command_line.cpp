@@ -178,7 +178,8 @@ void stampFreeOutputNames(RunSettings& settings, const LocalDateTime& clockReadi
 }
 
 std::vector<std::string> outputNamesOf(std::string_view mergedName, std::string_view wswinName) {
-    return {std::string(mergedName), std::string(wswinName), weewxConfigName(mergedName)};
+    return {std::string(mergedName), std::string(wswinName), weewxConfigName(mergedName),
+            weewxRecordsName(mergedName)};
 }
 
 void removeLeftoverOutputParts(const RunSettings& settings) {

@@ -44,7 +44,8 @@ LocalDateTime oneSecondLater(const LocalDateTime& reading);
 void stampFreeOutputNames(RunSettings& settings, const LocalDateTime& clockReading);
 
 // The names of every output that a run of these merged and WSWin names may write: the
-// merged file, the WSWin file and the weewx configuration. Of the stamped endings, it
+// merged file, the WSWin file, the weewx configuration and its import file. Of the stamped
+// endings, it
 // gives the ending of each stamped name. An output added to the run adds its name here.
 std::vector<std::string> outputNamesOf(std::string_view mergedName, std::string_view wswinName);
 

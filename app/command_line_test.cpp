@@ -209,9 +209,10 @@ TEST(CommandLine, LeftoverPartAndAsideFilesOfOutputNamesAreRemoved) {
     // Of any stamp: the ".part" and aside files of the merged, WSWin and weewx names. The
     // stamp is exactly twelve digits: a letter in its last place makes another name.
     const std::vector<std::string> stamped = {
-        "240315142507-Strataloom.csv.part",        "000000000000-WSWinImport.csv.part",
-        "240315142507-Strataloom-weewx.conf.part", ".240315142507-Strataloom.csv.aside",
-        ".000000000000-WSWinImport.csv.aside",     ".240315142507-Strataloom-weewx.conf.aside"};
+        "240315142507-Strataloom.csv.part",          "000000000000-WSWinImport.csv.part",
+        "240315142507-Strataloom-weewx.conf.part",   "240315142507-Strataloom-weewx.csv.part",
+        ".240315142507-Strataloom.csv.aside",        ".000000000000-WSWinImport.csv.aside",
+        ".240315142507-Strataloom-weewx.conf.aside", ".240315142507-Strataloom-weewx.csv.aside"};
     const std::vector<std::string> neverRemoved = {"24031514250-Strataloom.csv.part",
                                                    "240315142507-Strataloom.csv",
                                                    "2403151425x7-WSWinImport.csv.part",
@@ -223,9 +224,9 @@ TEST(CommandLine, LeftoverPartAndAsideFilesOfOutputNamesAreRemoved) {
                                                    ".2403151425077-Strataloom.csv.aside",
                                                    "notes.part",
                                                    ".notes.aside"};
-    std::vector<std::string> givenNames = {"m.csv.part",         "WSWin-m.csv.part",
-                                           "m-weewx.conf.part",  ".m.csv.aside",
-                                           ".WSWin-m.csv.aside", ".m-weewx.conf.aside"};
+    std::vector<std::string> givenNames = {
+        "m.csv.part",   "WSWin-m.csv.part",   "m-weewx.conf.part",   "m-weewx.csv.part",
+        ".m.csv.aside", ".WSWin-m.csv.aside", ".m-weewx.conf.aside", ".m-weewx.csv.aside"};
     std::vector<std::string> stampedAndGiven = stamped;
     stampedAndGiven.insert(stampedAndGiven.end(), givenNames.begin(), givenNames.end());
     std::vector<std::string> neverAndGiven = neverRemoved;

@@ -44,7 +44,7 @@ void gatherAndMerge(RunSettings settings) {
 
     printLine(summaryLine(settings, counts));
     if (settings.wswin) printLine(wswinSummaryLine(settings, counts));
-    if (counts.weewxReadings) printLine(weewxConfigLine(settings, *counts.weewxReadings));
+    if (counts.weewx) printLine(weewxConfigLine(*counts.weewx));
     if (auto warning = rowLimitLine(counts.defaultLines)) printLine(*warning);
 }
 

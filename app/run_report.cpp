@@ -72,9 +72,17 @@ std::string wswinSummaryLine(const RunSettings& settings, const MergeCounts& cou
            " fields) created.";
 }
 
-std::string weewxConfigLine(const RunSettings& settings, int readingsMapped) {
-    return "weewx import config " + weewxConfigPath(settings) + " created (" +
-           std::to_string(readingsMapped) + " readings mapped)";
+std::string weewxConfigLine(const WeewxImportReport& report) {
+    std::string line = "weewx import config " + report.configPath + " created (" +
+                       std::to_string(report.readingsMapped) + " readings mapped; local times in " +
+                       report.zone + ")";
+    if (report.noInstant > 0 || report.repeatedTimes > 0) {
+        line += "; left out: " + std::to_string(report.noInstant) +
+                " lines at a local time that does not exist, " +
+                std::to_string(report.repeatedTimes) +
+                " lines whose time repeats or precedes the record before";
+    }
+    return line;
 }
 
 std::optional<std::string> rowLimitLine(uint64_t mergedLines) {

@@ -23,8 +23,9 @@ std::string optionsLine(const RunSettings& settings);
 // The field counts come from the last split of the merged header and of a data line.
 std::string summaryLine(const RunSettings& settings, const MergeCounts& counts);
 std::string wswinSummaryLine(const RunSettings& settings, const MergeCounts& counts);
-// "weewx import config <path> created (<n> readings mapped)".
-std::string weewxConfigLine(const RunSettings& settings, int readingsMapped);
+// "weewx import config <absolute path> created (<n> readings mapped; local times in <zone>)",
+// and the lines left out of the import file when there are any.
+std::string weewxConfigLine(const WeewxImportReport& report);
 
 // The most rows that Excel and LibreOffice Calc show of a file.
 inline constexpr uint64_t kSpreadsheetRowLimit = 1048576;

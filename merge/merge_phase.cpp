@@ -379,7 +379,6 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
             continue;
         }
         const std::string_view defaultKey = timeKeyOf(defaultLine);
-        if (files.weewx) noteWeewxTime(files.weewx->times, defaultKey);
         pieces.text[0] = defaultLine;
         // A main file of one field keeps the comma after each time for the join; the
         // merged line has the time alone there, before the side parts.
@@ -417,11 +416,12 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
             size = copyWithoutEmptyMarkers(line.data(), size, merged);
         }
         if (files.wswin) writeWswinRow(*files.wswin, std::string_view(merged, size));
+        if (files.weewx) noteWeewxLine(*files.weewx, defaultKey, std::string_view(merged, size));
         if (settings.csv) copyExcelForm(merged, size, merged);
         commitLine(files.merged.writer, size);
     }
     if (files.wswin) counts.wswinFields = countedFields(files.wswin->dataFields.count);
-    if (files.weewx) counts.weewxReadings = writeWeewxImportConfig(*files.weewx, settings);
+    if (files.weewx) counts.weewx = writeWeewxImportConfig(*files.weewx, settings);
     closeMergeFiles(files);
     return counts;
 }

@@ -6,6 +6,7 @@
 
 #include "gather/group_concatenation.h"
 #include "io/run_settings.h"
+#include "weewx/weewx_import.h"
 
 // What the merge hands to the report.
 struct MergeCounts {
@@ -13,8 +14,8 @@ struct MergeCounts {
     int headerFields = 0;       // fields of the merged header
     uint64_t errors = 0;        // times that did not join, a main line's or a side line's
     int wswinFields = 0;        // fields of the last data line split for a WSWin row
-    // Readings mapped by the weewx import config, once it is written.
-    std::optional<int> weewxReadings;
+    // What the weewx import reports, once its configuration is written.
+    std::optional<WeewxImportReport> weewx;
 };
 
 // Opens default.csv and the side files, writes the merged file (and the WSWin file) line

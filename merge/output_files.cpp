@@ -38,7 +38,10 @@ void begin(WholeFile& file, const std::string& path) {
 std::vector<WholeFile*> begunOutputs(MergeFiles& files) {
     std::vector<WholeFile*> outputs = {&files.merged};
     if (files.wswin) outputs.push_back(&files.wswin->file);
-    if (files.weewx) outputs.push_back(&files.weewx->file);
+    if (files.weewx) {
+        outputs.push_back(&files.weewx->records);
+        outputs.push_back(&files.weewx->file);
+    }
     return outputs;
 }
 
@@ -47,9 +50,13 @@ std::vector<WholeFile*> begunOutputs(MergeFiles& files) {
 void beginOutputFiles(const RunSettings& settings, const std::vector<FileIdentity>& gathered,
                       MergeFiles& files) {
     const std::string weewxName = weewxConfigName(settings.mergedName);
+    const std::string recordsName = weewxRecordsName(settings.mergedName);
     checkOutputName(settings, settings.mergedName, gathered);
     if (settings.wswin) checkOutputName(settings, settings.wswinName, gathered);
-    if (settings.weewx) checkOutputName(settings, weewxName, gathered);
+    if (settings.weewx) {
+        checkOutputName(settings, weewxName, gathered);
+        checkOutputName(settings, recordsName, gathered);
+    }
     begin(files.merged, settings.outdir + settings.mergedName);
     if (settings.wswin) {
         files.wswin = std::make_unique<WswinWriter>();
@@ -58,6 +65,7 @@ void beginOutputFiles(const RunSettings& settings, const std::vector<FileIdentit
     if (settings.weewx) {
         files.weewx = std::make_unique<WeewxImport>();
         begin(files.weewx->file, settings.outdir + weewxName);
+        begin(files.weewx->records, settings.outdir + recordsName);
     }
 }
 

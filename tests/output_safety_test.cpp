@@ -98,6 +98,11 @@ TEST(OutputSafety, NoOutputIsCreatedOverAGatheredStationFile) {
          "out/m-weewx.conf",
          "../in/202105A.CSV",
          "out/m-weewx.conf"},
+        {"a weewx import file that is a link to it",
+         {"in", "out/m.csv", "-weewx"},
+         "out/m-weewx.csv",
+         "../in/202105A.CSV",
+         "out/m-weewx.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -236,9 +236,10 @@ TEST(RunIsolation, WhatAKilledRunLeftOfItsOutputsIsRemovedByTheNext) {
         size_t parts;                           // the killed run's ".part" files
     };
     const Case cases[] = {
-        {{"out/", "-wswin", "-weewx"}, {"out/"}, 3},
-        {{"out/", "-weewx"}, {"out/m.csv"}, 2},
-        {{"out/m.csv", "-wswin", "-weewx"}, {"out/m.csv"}, 3},
+        // -weewx begins the configuration and its import file
+        {{"out/", "-wswin", "-weewx"}, {"out/"}, 4},
+        {{"out/", "-weewx"}, {"out/m.csv"}, 3},
+        {{"out/m.csv", "-wswin", "-weewx"}, {"out/m.csv"}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.killed[0] + " " + c.killed.back() + ", then " + c.next[0]);

@@ -39,7 +39,11 @@ protected:
                 "weewx needs /usr/bin/python3 with python3-configobj and python3-cheetah "
                 "(apt-get install -y python3-configobj python3-cheetah)";
         }
-        if (missing.empty()) return;
+        // The program reads the cards' local times in the run's zone: UTC, as weewx is run.
+        if (missing.empty()) {
+            ::setenv("TZ", "UTC", 1);
+            return;
+        }
         if (std::getenv("CI") != nullptr && *std::getenv("CI") != '\0') FAIL() << missing;
         GTEST_SKIP() << missing;
     }
@@ -65,6 +69,14 @@ struct Table {
         return 0;
     }
 };
+
+// weewx's own import of a configuration in dir into a fresh station, run in UTC; the
+// archive is written to dir/archive.csv.
+RunResult importWithWeewx(const std::string& dir, const std::string& config) {
+    return runExecutable("/usr/bin/env",
+                         {"TZ=UTC", "bash", kImportCheck, dir + "/" + config, dir + "/archive.csv"},
+                         dir);
+}
 
 // A merged reading: its value and the number of decimals it was written with; nothing for
 // an empty marker or an empty field.
@@ -175,14 +187,11 @@ TEST_P(WeewxImport, EveryMergedLineBecomesARecordWithItsReadings) {
     expectRunInvariants(dir.path + "/out", run);
     const std::string config =
         "out/" + c.mergedName.substr(0, c.mergedName.size() - 4) + "-weewx.conf";
-    EXPECT_EQ(outputLines(run.output).back(), "weewx import config " + config + " created (" +
-                                                  std::to_string(card.readingsMapped) +
-                                                  " readings mapped)");
+    EXPECT_EQ(outputLines(run.output).back(),
+              "weewx import config " + dir.path + "/" + config + " created (" +
+                  std::to_string(card.readingsMapped) + " readings mapped; local times in UTC)");
 
-    const RunResult import = runExecutable(
-        "/usr/bin/env",
-        {"TZ=UTC", "bash", kImportCheck, dir.path + "/" + config, dir.path + "/archive.csv"},
-        dir.path);
+    const RunResult import = importWithWeewx(dir.path, config);
     ASSERT_EQ(import.exitCode, 0) << import.errors;
 
     const bool excel = std::find(c.switches.begin(), c.switches.end(), "-csv") != c.switches.end();
@@ -268,10 +277,7 @@ TEST_F(WithWeewx, AMissingYearlyTotalGivesNoRainAndTheRecordAfterItNone) {
               "2024/05/01 00:15,10.3,1.5\n"
               "2024/05/01 00:20,10.4,1.6\n");
     ASSERT_EQ(runProgram({"in", "out/m.csv", "-weewx"}, dir.path).exitCode, 0);
-    const RunResult import = runExecutable(
-        "/usr/bin/env",
-        {"TZ=UTC", "bash", kImportCheck, dir.path + "/out/m-weewx.conf", dir.path + "/archive.csv"},
-        dir.path);
+    const RunResult import = importWithWeewx(dir.path, "out/m-weewx.conf");
     ASSERT_EQ(import.exitCode, 0) << import.errors;
     const Table archive(readFile(dir.path + "/archive.csv"), ',');
     ASSERT_EQ(archive.rows.size(), 5u);
@@ -318,11 +324,7 @@ TEST_F(WithWeewx, TheMainFilesTimestampGivesTheTimeWhereverItStands) {
         writeFile(dir.path + "/in/202405A.CSV", mainFile);
         const RunResult run = runProgram({"in", "out/m.csv", "-weewx"}, dir.path);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        const RunResult import =
-            runExecutable("/usr/bin/env",
-                          {"TZ=UTC", "bash", kImportCheck, dir.path + "/out/m-weewx.conf",
-                           dir.path + "/archive.csv"},
-                          dir.path);
+        const RunResult import = importWithWeewx(dir.path, "out/m-weewx.conf");
         ASSERT_EQ(import.exitCode, 0) << import.errors;
         const Table archive(readFile(dir.path + "/archive.csv"), ',');
         ASSERT_EQ(archive.rows.size(), timestamps.size());
@@ -334,6 +336,136 @@ TEST_F(WithWeewx, TheMainFilesTimestampGivesTheTimeWhereverItStands) {
         }
     }
 }
+
+// The name a merged column is known by: before "(", no blanks, ASCII letters in lower case.
+std::string readingNameOf(const std::string& column) {
+    std::string name;
+    for (char c : column.substr(0, column.find('('))) {
+        if (c != ' ') name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return name;
+}
+
+bool isFahrenheit(const std::string& column) {
+    return column.find(
+               "(\xC2\xB0"
+               "F)") != std::string::npos ||
+           column.find("(\xE2\x84\x89)") != std::string::npos;
+}
+
+// A card of make_sdcard, merged with -weewx in the given zone and imported by weewx: every
+// merged line is one record at its true instant (firstInstant + 5 minutes per line when
+// given, else the line's time read as UTC), and each temperature the merged line holds,
+// in whichever column of its reading and unit, is in its record in °C: exactly, or within
+// half a unit of the decimal written after a conversion from °F.
+struct CardImport {
+    std::vector<std::string> card;  // make_sdcard's arguments after the folder
+    const char* zone;
+    long long firstInstant;  // 0: each line's time read as UTC
+};
+
+void PrintTo(const CardImport& c, std::ostream* out) {
+    for (const std::string& argument : c.card) *out << argument << " ";
+    *out << "TZ=" << c.zone;
+}
+
+class WeewxCardImport : public WithWeewx, public ::testing::WithParamInterface<CardImport> {};
+
+TEST_P(WeewxCardImport, EveryLineOneRecordAtItsInstantWithEveryTemperature) {
+    const CardImport& c = GetParam();
+    TempFolder dir;
+    std::vector<std::string> made = {dir.path + "/card", "--seed", "5",      "--channels", "2",
+                                     "--repeats",        "0",      "--gaps", "0"};
+    made.insert(made.end(), c.card.begin(), c.card.end());
+    ASSERT_EQ(runExecutable(STRATALOOM_MAKE_SDCARD, made, ".").exitCode, 0);
+    ::setenv("TZ", c.zone, 1);  // the run's zone, which the program is started with
+    const RunResult run = runProgram({"card", "out/m.csv", "-weewx"}, dir.path);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string lastLine = outputLines(run.output).back();
+    EXPECT_EQ(lastLine.rfind("weewx import config " + dir.path + "/out/m-weewx.conf created (", 0),
+              0u)
+        << lastLine;
+    EXPECT_NE(lastLine.find("; local times in " + std::string(c.zone) + ")"), std::string::npos)
+        << lastLine;
+    EXPECT_EQ(lastLine.find("left out"), std::string::npos) << lastLine;
+    EXPECT_EQ(outputLines(readFile(dir.path + "/out/m-weewx.conf"))
+                  .front()
+                  .rfind("# Time zone of the station's local times: " + std::string(c.zone), 0),
+              0u);
+
+    const RunResult import = importWithWeewx(dir.path, "out/m-weewx.conf");
+    ASSERT_EQ(import.exitCode, 0) << import.errors;
+    const Table merged(readFile(dir.path + "/out/m.csv"), ',');
+    const Table archive(readFile(dir.path + "/archive.csv"), ',');
+    ASSERT_GE(merged.rows.size(), 576u);
+    ASSERT_EQ(archive.rows.size(), merged.rows.size()) << import.errors;
+
+    const std::pair<std::string, std::string> temperatures[] = {
+        {"outTemp", "outdoortemperature"},
+        {"inTemp", "indoortemperature"},
+        {"dewpoint", "dewpoint"},
+        {"extraTemp1", "ch1temperature"},
+    };
+    size_t compared = 0;
+    for (size_t i = 0; i < merged.rows.size(); ++i) {
+        const std::vector<std::string>& line = merged.rows[i];
+        const std::vector<std::string>& record = archive.rows[i];
+        const long long instant = c.firstInstant != 0
+                                      ? c.firstInstant + 300 * static_cast<long long>(i)
+                                      : utcSeconds(line[0]);
+        ASSERT_EQ(std::stoll(record[archive.column("dateTime")]), instant) << line[0];
+        for (const auto& [field, name] : temperatures) {
+            std::optional<Reading> reading;
+            bool fahrenheit = false;
+            for (size_t k = 1; k < merged.header.size() && !reading; ++k) {
+                if (readingNameOf(merged.header[k]) != name) continue;
+                reading = readingOf(line[k], '.');
+                fahrenheit = isFahrenheit(merged.header[k]);
+            }
+            const std::string& stored = record[archive.column(field)];
+            if (!reading) {
+                EXPECT_EQ(stored, "") << field << " at " << line[0];
+                continue;
+            }
+            ASSERT_NE(stored, "") << field << " at " << line[0];
+            const double celsius = fahrenheit ? (reading->value - 32) * 5 / 9 : reading->value;
+            const double tolerance =
+                fahrenheit ? 0.5 * std::pow(10.0, -reading->decimals - 1) + 1e-9 : 1e-9;
+            EXPECT_NEAR(std::stod(stored), celsius, tolerance) << field << " at " << line[0];
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, merged.rows.size() * 3);
+    ::unsetenv("TZ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, WeewxCardImport,
+    ::testing::Values(
+        // ℃ becomes °C, w/m2 W/m2 and Pm2.5 PM2.5 within a month
+        CardImport{
+            {"--days", "3", "--start", "2024-06-13", "--firmware-change", "2024-06-14"}, "UTC", 0},
+        // °C becomes °F within a month
+        CardImport{{"--gateway", "--timestamp", "--days", "3", "--start", "2024-05-29",
+                    "--letter-change", "2024-05-30"},
+                   "UTC",
+                   0},
+        // Berlin's spring and autumn changes, without and with a Timestamp: the first
+        // reading at 00:00 local time, 2024-03-29 23:00 and 2024-10-25 22:00 UTC
+        CardImport{{"--time-zone", "Europe/Berlin", "--days", "2", "--start", "2024-03-30"},
+                   "Europe/Berlin",
+                   1711753200},
+        CardImport{{"--time-zone", "Europe/Berlin", "--days", "2", "--start", "2024-10-26"},
+                   "Europe/Berlin",
+                   1729893600},
+        CardImport{{"--gateway", "--timestamp", "--time-zone", "Europe/Berlin", "--days", "2",
+                    "--start", "2024-03-30"},
+                   "Europe/Berlin",
+                   1711753200},
+        CardImport{{"--gateway", "--timestamp", "--time-zone", "Europe/Berlin", "--days", "2",
+                    "--start", "2024-10-26"},
+                   "Europe/Berlin",
+                   1729893600}));
 
 // The config is checked and begun with the merged file, written whole as its name + ".part"
 // and put in place with it: a config that cannot be written leaves no output of the run,

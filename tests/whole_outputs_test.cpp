@@ -378,7 +378,7 @@ TEST(WholeOutputs, FilesAndFoldersTakeTheFileCreationMask) {
         EXPECT_EQ(status.st_mode & 0777, 0777 & ~mask);
         const std::vector<std::string> written = listFolder(card.path("out/new"));
         EXPECT_EQ(written, (std::vector<std::string>{"WSWin-m.csv", "default.csv", "extraCH1.csv",
-                                                     "m-weewx.conf", "m.csv"}));
+                                                     "m-weewx.conf", "m-weewx.csv", "m.csv"}));
         for (const std::string& name : written) {
             ASSERT_EQ(::stat(card.path("out/new/" + name).c_str(), &status), 0);
             EXPECT_EQ(status.st_mode & 0777, fileMode) << name;

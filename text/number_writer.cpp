@@ -208,3 +208,20 @@ void appendNumber(ExtendedFloat x, int decimals, std::string& out) {
     }
     appendSignificantDigits(x.negative, significantDigits(x), decimals, out);
 }
+
+void appendNearestNumber(ExtendedFloat x, int decimals, std::string& out) {
+    SignificantDigits d = significantDigits(x);
+    const int keep = d.exponent + 1 + decimals;
+    if (keep < d.count) {
+        const bool up = keep >= 0 && d.digits[keep] >= '5';
+        if (keep <= 0) {
+            d.count = up ? 1 : 0;
+            d.digits[0] = '1';
+            d.exponent = -decimals;
+        } else {
+            d.count = keep;
+            if (up) addOneInLastDigit(d);
+        }
+    }
+    appendText(x.negative, d, decimals, out);
+}

@@ -18,6 +18,11 @@ void appendNumber(double x, int decimals, std::string& out);
 // 2^-2300 has no digits here and is written as the empty marker "--".
 void appendNumber(ExtendedFloat x, int decimals, std::string& out);
 
+// Appends x with exactly `decimals` decimals, rounded to the nearest (a tie away from zero)
+// from its 21 significant digits: "-" for a negative x that does not round to zero, the
+// integer digits, ".", the decimals. A value beyond the digits' range is written as "0".
+void appendNearestNumber(ExtendedFloat x, int decimals, std::string& out);
+
 // The significant decimal digits of |x| that the writer cuts: the exact expansion rounded
 // half to even to at most 17 (double) or 21 (extended) digits. An exact expansion that
 // is shorter is used whole; when the rounding carries, the digits after the carried-into

@@ -1,10 +1,9 @@
-// The text of the weewx import configuration that `weectl import` reads the merged file with.
+// The text of the weewx import configuration that `weectl import` reads the records with.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "io/run_settings.h"
 #include "weewx/weewx_field_map.h"
 #include "weewx/weewx_times.h"
 
@@ -12,19 +11,20 @@
 // "-weewx.conf", or with "-weewx.conf" appended when it does not end in ".csv".
 std::string weewxConfigName(std::string_view mergedName);
 
-// The header text of a merged column as weewx reads it, in UTF-8: the column as the merged
-// file holds it (without its empty markers with `empty`, in Latin-1 with `ansi`, in code
-// page 437 with `ascii`), decoded from the encoding the configuration names for that form.
-std::string weewxSourceField(std::string_view column, const RunSettings& settings);
+// The import file's name beside it: "-weewx.csv" in the same way.
+std::string weewxRecordsName(std::string_view mergedName);
 
-// Where the merged file and the configuration stand, as absolute paths.
+// Where the files stand, as absolute paths, and the run's time zone.
 struct WeewxConfigPaths {
     std::string mergedFile;
     std::string config;
+    std::string records;  // the import file the configuration reads
+    std::string zone;     // the name of the time zone the local times were read in
 };
 
-// The whole configuration: a comment that says how to run it, the [CSV] section for the
-// merged file's form and times, and a field map of the readings found in the merged header
-// (and a comment line for each reading left out).
+// The whole configuration: a first comment that names the time zone, a comment that says how
+// to run it, the [CSV] section for the import file (one record per merged line, dateTime as
+// an epoch, each reading under weewx's name) and its step between times, and a field map of
+// the readings found in the merged header (and a comment line for each reading left out).
 std::string renderWeewxConfig(const WeewxFieldMap& map, const WeewxTimes& times,
-                              const RunSettings& settings, const WeewxConfigPaths& paths);
+                              const WeewxConfigPaths& paths);

@@ -26,24 +26,26 @@ WeewxTimes fiveMinuteTimes() {
     return times;
 }
 
-const WeewxConfigPaths kPaths = {"/srv/weather/may.csv", "/srv/weather/may-weewx.conf"};
+const WeewxConfigPaths kPaths = {"/srv/weather/may.csv", "/srv/weather/may-weewx.conf",
+                                 "/srv/weather/may-weewx.csv", "Europe/Berlin"};
 
 TEST(WeewxConfig, WholeTextForAConsoleHeader) {
     const WeewxFieldMap map = fieldMapOf(
         "Time,Outdoor Temperature(" + kCelsius +
-        "),Wind(mph),UV-Index,Yearly Rain(mm),Solar Rad(lux),SoilMoistureCH1(%),Thunder distance");
+        "),Wind(mph),UV-Index,Yearly Rain(mm),Solar Rad(lux),SoilMoistureCH1(%),Thunder distance,"
+        "Outdoor Temperature(" +
+        kFahrenheit + ")");
     const std::string expected =
+        "# Time zone of the station's local times: Europe/Berlin (TZ, else this computer's "
+        "zone); each record's dateTime is its true instant.\n"
         "# Import with: weectl import --import-config=/srv/weather/may-weewx.conf\n"
-        "# It reads /srv/weather/may.csv, the merged file that strataloom made of an Ecowitt "
-        "station's SD card.\n"
-        "# weewx reads the Time column in this computer's local time: when the station kept\n"
-        "# another time zone, run TZ=<station zone> weectl import "
-        "--import-config=/srv/weather/may-weewx.conf\n"
+        "# It reads /srv/weather/may-weewx.csv, the records that strataloom made of an Ecowitt "
+        "station's SD card beside the merged file /srv/weather/may.csv.\n"
         "# Records whose time is already in the weewx archive are left as they are.\n"
         "source = CSV\n"
         "\n"
         "[CSV]\n"
-        "    file = \"/srv/weather/may.csv\"\n"
+        "    file = \"/srv/weather/may-weewx.csv\"\n"
         "    source_encoding = utf-8\n"
         "    delimiter = ','\n"
         "    decimal = '.'\n"
@@ -54,36 +56,35 @@ TEST(WeewxConfig, WholeTextForAConsoleHeader) {
         "    ignore_invalid_data = True\n"
         "    UV_sensor = True\n"
         "    solar_sensor = False\n"
-        "    raw_datetime_format = %Y/%m/%d %H:%M\n"
+        "    raw_datetime_format = %Y-%m-%d %H:%M:%S\n"
         "    wind_direction = 0,360\n"
         "\n"
         "    [[FieldMap]]\n"
         "        [[[dateTime]]]\n"
-        "            source_field = \"Time\"\n"
+        "            source_field = dateTime\n"
         "            unit = unix_epoch\n"
+        "        # outTemp from 2 columns of the merged file, each reading in degree_C\n"
         "        [[[outTemp]]]\n"
-        "            source_field = \"Outdoor Temperature(" +
-        kCelsius +
-        ")\"\n"
+        "            source_field = outTemp\n"
         "            unit = degree_C\n"
         "        [[[windSpeed]]]\n"
-        "            source_field = \"Wind(mph)\"\n"
+        "            source_field = windSpeed\n"
         "            unit = mile_per_hour\n"
         "        [[[UV]]]\n"
-        "            source_field = \"UV-Index\"\n"
+        "            source_field = UV\n"
         "            unit = uv_index\n"
         "        [[[rain]]]\n"
-        "            source_field = \"Yearly Rain(mm)\"\n"
+        "            source_field = rain\n"
         "            unit = mm\n"
         "            is_cumulative = True\n"
         "        # weewx keeps soil moisture in centibar and cannot convert percent to it:\n"
         "        # the percent readings are stored as they stand\n"
         "        [[[soilMoist1]]]\n"
-        "            source_field = \"SoilMoistureCH1(%)\"\n"
+        "            source_field = soilMoist1\n"
         "            unit = centibar\n"
         "        # radiation left out: weewx has no unit for the column Solar Rad(lux)\n"
         "        # lightning_distance left out: the column Thunder distance names no unit\n";
-    EXPECT_EQ(renderWeewxConfig(map, fiveMinuteTimes(), RunSettings{}, kPaths), expected);
+    EXPECT_EQ(renderWeewxConfig(map, fiveMinuteTimes(), kPaths), expected);
 }
 
 // The lines of text that begin with prefix.
@@ -99,134 +100,65 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
-TEST(WeewxConfig, TheFormOfTheMergedFileAndItsTimes) {
+TEST(WeewxConfig, TheStepBetweenTimesTheTimestampAndThePaths) {
     const WeewxFieldMap consoleMap = fieldMapOf("Time,Gust(m/s)");
-    RunSettings excel;
-    excel.csv = true;
-    const std::string excelText = renderWeewxConfig(consoleMap, fiveMinuteTimes(), excel, kPaths);
-    EXPECT_EQ(linesStartingWith(excelText, "    delimiter"),
-              std::vector<std::string>{"    delimiter = ';'"});
-    EXPECT_EQ(linesStartingWith(excelText, "    decimal"),
-              std::vector<std::string>{"    decimal = ','"});
+    const std::string text = renderWeewxConfig(consoleMap, fiveMinuteTimes(), kPaths);
     // Without outdoor temperature, UV index or radiation weewx has nothing to derive from.
     for (const char* option : {"    calc_missing", "    UV_sensor", "    solar_sensor"}) {
-        EXPECT_EQ(linesStartingWith(excelText, option),
+        EXPECT_EQ(linesStartingWith(text, option),
                   std::vector<std::string>{std::string(option) + " = False"});
     }
 
-    RunSettings ansi;
-    ansi.ansi = true;
-    RunSettings ascii;
-    ascii.ascii = true;
-    EXPECT_EQ(linesStartingWith(renderWeewxConfig(consoleMap, {}, ansi, kPaths), "    source_"),
-              std::vector<std::string>{"    source_encoding = latin-1"});
-    EXPECT_EQ(linesStartingWith(renderWeewxConfig(consoleMap, {}, ascii, kPaths), "    source_"),
-              std::vector<std::string>{"    source_encoding = cp437"});
-
-    // No two times to take a step from: weewx's own archive interval; the date form of the
-    // first time.
+    // No two times to take a step from: weewx's own archive interval.
     WeewxTimes oneTime;
     noteWeewxTime(oneTime, "2024-09-18 14:25:00,");
-    const std::string oneTimeText = renderWeewxConfig(consoleMap, oneTime, {}, kPaths);
-    EXPECT_EQ(linesStartingWith(oneTimeText, "    interval"),
+    EXPECT_EQ(linesStartingWith(renderWeewxConfig(consoleMap, oneTime, kPaths), "    interval"),
               std::vector<std::string>{"    interval = conf"});
-    EXPECT_EQ(linesStartingWith(oneTimeText, "    raw_datetime_format"),
-              std::vector<std::string>{"    raw_datetime_format = %Y-%m-%d %H:%M:%S"});
 
     // Times 30 s apart take weewx's smallest interval, never its configured one.
     WeewxTimes halfMinutes;
     for (const char* key : {"2024/03/30 00:00:00,", "2024/03/30 00:00:30,"}) {
         noteWeewxTime(halfMinutes, key);
     }
-    EXPECT_EQ(
-        linesStartingWith(renderWeewxConfig(consoleMap, halfMinutes, {}, kPaths), "    interval"),
-        std::vector<std::string>{"    interval = 1"});
+    EXPECT_EQ(linesStartingWith(renderWeewxConfig(consoleMap, halfMinutes, kPaths), "    interval"),
+              std::vector<std::string>{"    interval = 1"});
 
-    // A Timestamp needs no time zone.
+    // A Timestamp gives the instants; the first comment says so.
     const std::string epochText =
-        renderWeewxConfig(fieldMapOf("Time,Timestamp,Gust(m/s)"), fiveMinuteTimes(), {}, kPaths);
-    EXPECT_EQ(linesStartingWith(epochText, "            source_field = \"Timestamp\"").size(), 1u);
-    EXPECT_EQ(
-        linesStartingWith(epochText, "# The Timestamp column gives each record's time").size(), 1u);
-    EXPECT_TRUE(linesStartingWith(epochText, "# weewx reads the").empty());
+        renderWeewxConfig(fieldMapOf("Time,Timestamp,Gust(m/s)"), fiveMinuteTimes(), kPaths);
+    EXPECT_EQ(epochText.substr(0, epochText.find('\n')),
+              "# Time zone of the station's local times: Europe/Berlin (TZ, else this computer's "
+              "zone); each record's dateTime is its true instant, from the card's Timestamp "
+              "column.");
 
     // Paths that a shell or the configuration would split are quoted.
     const std::string spaced = renderWeewxConfig(
-        consoleMap, fiveMinuteTimes(), {}, {"/srv/my wx/a#b.csv", "/srv/my wx/it's-weewx.conf"});
+        consoleMap, fiveMinuteTimes(),
+        {"/srv/my wx/a#b.csv", "/srv/my wx/it's-weewx.conf", "/srv/my wx/a#b-weewx.csv", "UTC"});
     EXPECT_EQ(linesStartingWith(spaced, "# Import with:"),
               std::vector<std::string>{
                   "# Import with: weectl import --import-config='/srv/my wx/it'\\''s-weewx.conf'"});
     EXPECT_EQ(linesStartingWith(spaced, "    file"),
-              std::vector<std::string>{"    file = \"/srv/my wx/a#b.csv\""});
+              std::vector<std::string>{"    file = \"/srv/my wx/a#b-weewx.csv\""});
 }
 
-TEST(WeewxConfig, SourceFieldsAsWeewxReadsTheWrittenHeader) {
-    RunSettings plain;
-    RunSettings ansi;
-    ansi.ansi = true;
-    RunSettings ascii;
-    ascii.ascii = true;
-    RunSettings excelEmpty;
-    excelEmpty.csv = true;
-    excelEmpty.empty = true;
-    const std::string degreeC =
-        "\xC2\xB0"
-        "C";
-    const std::string degreeF =
-        "\xC2\xB0"
-        "F";
+TEST(WeewxConfig, NamesBesideTheMergedFile) {
     struct Case {
-        std::string column;
-        const RunSettings& settings;
-        std::string field;
+        std::string merged, config, records;
     };
     const Case cases[] = {
-        {"Outdoor Temperature(" + kCelsius + ")", plain, "Outdoor Temperature(" + kCelsius + ")"},
-        // recoded to Latin-1 or code page 437, and read back from it
-        {"Outdoor Temperature(" + kCelsius + ")", ansi, "Outdoor Temperature(" + degreeC + ")"},
-        {"Outdoor Temperature(" + kCelsius + ")", ascii, "Outdoor Temperature(" + degreeC + ")"},
-        {"Outdoor Temperature(" + kFahrenheit + ")", ascii, "Outdoor Temperature(" + degreeF + ")"},
-        {"Au\xC3\x9F"
-         "en(" +
-             degreeC + ")",
-         ansi,
-         "Au\xC3\x9F"
-         "en(" +
-             degreeC + ")"},
-        {"Au\xC3\x9F"
-         "en(" +
-             degreeC + ")",
-         ascii,
-         "Au\xC3\x9F"
-         "en(" +
-             degreeC + ")"},
-        // a byte the tables leave alone is read as that code page's character
-        {"CH1 Temperature(\xB0"
-         "C)",
-         ansi, "CH1 Temperature(" + degreeC + ")"},
-        {"CH1 Temperature(\xB0"
-         "C)",
-         ascii,
-         "CH1 Temperature(\xE2\x96\x91"
-         "C)"},
-        // the empty-marker rule takes "--" out of the header as well
-        {"Wind--(m/s)", excelEmpty, "Wind(m/s)"},
-        {"Wind--(m/s)", plain, "Wind--(m/s)"},
+        {"240315142507-Strataloom.csv", "240315142507-Strataloom-weewx.conf",
+         "240315142507-Strataloom-weewx.csv"},
+        {"may.csv", "may-weewx.conf", "may-weewx.csv"},
+        {"may.CSV", "may.CSV-weewx.conf", "may.CSV-weewx.csv"},
+        {"wx", "wx-weewx.conf", "wx-weewx.csv"},
+        {".csv", "-weewx.conf", "-weewx.csv"},
+        {"csv", "csv-weewx.conf", "csv-weewx.csv"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(weewxSourceField(c.column, c.settings), c.field) << c.column;
-}
-
-TEST(WeewxConfig, ConfigNameBesideTheMergedFile) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"240315142507-Strataloom.csv", "240315142507-Strataloom-weewx.conf"},
-        {"may.csv", "may-weewx.conf"},
-        {"may.CSV", "may.CSV-weewx.conf"},
-        {"wx", "wx-weewx.conf"},
-        {".csv", "-weewx.conf"},
-        {"csv", "csv-weewx.conf"},
-    };
-    for (const auto& [merged, config] : cases) EXPECT_EQ(weewxConfigName(merged), config) << merged;
+    for (const Case& c : cases) {
+        EXPECT_EQ(weewxConfigName(c.merged), c.config) << c.merged;
+        EXPECT_EQ(weewxRecordsName(c.merged), c.records) << c.merged;
+    }
 }
 
 }  // namespace

@@ -32,6 +32,57 @@ bool isNameOf(const WeewxReading& reading, const std::string& name) {
     return false;
 }
 
+// weewx's units that the WSWin conversions turn into a metric one, and that metric unit.
+struct MetricConversion {
+    std::string_view unit;
+    WswinUnit conversion;
+    std::string_view metricUnit;
+};
+
+constexpr MetricConversion kMetricConversions[] = {
+    {"degree_C", WswinUnit::none, "degree_C"},
+    {"degree_F", WswinUnit::fahrenheit, "degree_C"},
+    {"km_per_hour", WswinUnit::none, "km_per_hour"},
+    {"meter_per_second", WswinUnit::metresPerSecond, "km_per_hour"},
+    {"mile_per_hour", WswinUnit::milesPerHour, "km_per_hour"},
+    {"knot", WswinUnit::knots, "km_per_hour"},
+    {"hPa", WswinUnit::none, "hPa"},
+    {"inHg", WswinUnit::inchesOfMercury, "hPa"},
+    {"mmHg", WswinUnit::millimetresOfMercury, "hPa"},
+    {"mm", WswinUnit::none, "mm"},
+    {"inch", WswinUnit::inches, "mm"},
+    {"mm_per_hour", WswinUnit::none, "mm_per_hour"},
+    {"inch_per_hour", WswinUnit::inches, "mm_per_hour"},
+};
+
+const MetricConversion* metricConversionOf(std::string_view unit) {
+    for (const MetricConversion& conversion : kMetricConversions) {
+        if (conversion.unit == unit) return &conversion;
+    }
+    return nullptr;
+}
+
+// The columns after found that hold the same reading in another unit, as further sources;
+// the reading's unit becomes the metric one when there is any.
+void addOtherUnits(const FieldTable& header, const std::vector<std::string>& names,
+                   const WeewxReading& reading, int found, WeewxMappedReading& mapped) {
+    const MetricConversion* first = metricConversionOf(mapped.unit);
+    if (first == nullptr || !reading.fixedUnit.empty()) return;
+    for (int k = found + 1; k <= header.count; ++k) {
+        if (!isNameOf(reading, names[static_cast<size_t>(k)])) continue;
+        const std::string_view unit = weewxUnitOf(unitSpellingOf(fieldAt(header, k)), reading.kind);
+        const MetricConversion* other = metricConversionOf(unit);
+        if (unit == mapped.unit || other == nullptr || other->metricUnit != first->metricUnit) {
+            continue;  // a second column in the same unit, or none that converts
+        }
+        mapped.sources.push_back({k, other->conversion});
+    }
+    if (mapped.sources.size() > 1) {
+        mapped.unit = first->metricUnit;
+        mapped.sources.front().conversion = first->conversion;
+    }
+}
+
 }  // namespace
 
 std::string_view weewxUnitOf(std::string_view spelling, WeewxUnitKind kind) {
@@ -57,6 +108,7 @@ WeewxFieldMap buildWeewxFieldMap(const FieldTable& header, int defaultFields) {
         if (names[static_cast<size_t>(k)] == "timestamp") {
             map.timeColumn = fieldAt(header, k);
             map.epochTime = true;
+            map.epochColumn = k;
             break;
         }
     }
@@ -87,9 +139,13 @@ WeewxFieldMap buildWeewxFieldMap(const FieldTable& header, int defaultFields) {
                 {reading.field, std::string(column), WeewxLeftOutReason::unknownUnit});
             continue;
         }
-        map.readings.push_back({reading.field, std::string(column),
-                                reading.fixedUnit.empty() ? unit : reading.fixedUnit,
-                                reading.cumulative});
+        WeewxMappedReading& mapped = map.readings.emplace_back();
+        mapped.field = reading.field;
+        mapped.column = column;
+        mapped.unit = reading.fixedUnit.empty() ? unit : reading.fixedUnit;
+        mapped.cumulative = reading.cumulative;
+        mapped.sources.push_back({found, WswinUnit::none});
+        addOtherUnits(header, names, reading, found, mapped);
     }
     return map;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/field_splitter.h"
+#include "text/unit_conversion.h"
 
 // The kinds of unit a weewx reading is kept in; a column's unit must be of its reading's kind.
 enum class WeewxUnitKind {
@@ -135,12 +136,21 @@ inline constexpr std::array<WeewxReading, 37> kWeewxReadings = {{
     {"lightning_distance", {"thunderdistance", ""}, WeewxUnitKind::distance},
 }};
 
-// One reading of the configuration's field map: the merged column that fills it.
+// A merged column that holds a weewx reading, and how its readings reach the reading's unit.
+struct WeewxSource {
+    int column = 0;                          // counted from 1
+    WswinUnit conversion = WswinUnit::none;  // none: the reading is taken as written
+};
+
+// One reading of the configuration's field map: the merged columns that fill it. After a
+// change of units a reading stands in one column per unit: each line takes the first of them
+// that holds a value, converted into the reading's one unit.
 struct WeewxMappedReading {
     std::string_view field;   // weewx's name
-    std::string column;       // the column's header text as the station files wrote it
-    std::string_view unit;    // weewx's name of the column's unit
+    std::string column;       // the first column's header text as the station files wrote it
+    std::string_view unit;    // weewx's name of the reading's unit
     bool cumulative = false;  // a running total
+    std::vector<WeewxSource> sources;  // the first column first
 };
 
 // Why a reading that the merged header has is not in the field map.
@@ -158,6 +168,7 @@ struct WeewxLeftOut {
 struct WeewxFieldMap {
     std::string timeColumn;  // the header text of the column weewx reads the time from
     bool epochTime = false;  // that column is a Timestamp: seconds since 1970, in UTC
+    int epochColumn = 0;     // its column, counted from 1, when it is a Timestamp
     std::vector<WeewxMappedReading> readings;
     std::vector<WeewxLeftOut> leftOut;
 };
@@ -168,7 +179,10 @@ std::string_view weewxUnitOf(std::string_view spelling, WeewxUnitKind kind);
 
 // Finds each reading of kWeewxReadings in the merged header. A reading is the first column
 // after the time column whose reading name is one of the reading's names and whose name
-// carries a unit in parentheses (columns of that name without a unit are passed over, as
-// are all but the first); the UV index needs no unit. The time is a Timestamp column of the default
+// carries a unit in parentheses (columns of that name without a unit are passed over); the
+// UV index needs no unit. A later column of that name in another unit (a change from °C to
+// °F, mph to m/s, hPa to inHg, mm to in) is a further source when both units have a metric
+// one: the reading is then kept in that metric unit (degree_C, km_per_hour, hPa, mm,
+// mm_per_hour) and each source converted into it. The time is a Timestamp column of the default
 // part (its first defaultFields columns) when there is one, otherwise the first column.
 WeewxFieldMap buildWeewxFieldMap(const FieldTable& header, int defaultFields);

@@ -167,13 +167,14 @@ TEST(WeewxFieldMap, GatewayCardWithTimestampAndAllSensorsPart) {
 }
 
 TEST(WeewxFieldMap, TheFirstColumnWithAUnitAndAMainFileTimestampCount) {
-    // The same reading twice (a unit changed within the month): the first one is taken. A
+    // The same reading in three units (units changed within the month): the first column
+    // leads, and the reading is kept in km/h, the metric unit they all convert to. A
     // Timestamp that only a side part has is not the time: it is empty where that part is.
     const std::string main = "Time,Wind(m/s),Wind(mph),Gust,Gust(knot),Outdoor Temperature(hPa)";
     const WeewxFieldMap map = mapOf(main + ",Timestamp,Wind(km/h),UV-Index(x)", 1 + commasIn(main));
     EXPECT_EQ(map.timeColumn, "Time");
     EXPECT_FALSE(map.epochTime);
-    EXPECT_EQ(outcomeOf(map, "windSpeed"), "Wind(m/s) -> meter_per_second");
+    EXPECT_EQ(outcomeOf(map, "windSpeed"), "Wind(m/s) -> km_per_hour");
     EXPECT_EQ(outcomeOf(map, "windGust"), "Gust(knot) -> knot");
     EXPECT_EQ(outcomeOf(map, "outTemp"), "unknown unit: Outdoor Temperature(hPa)");
     EXPECT_EQ(outcomeOf(map, "UV"), "UV-Index(x) -> uv_index");
@@ -264,6 +265,72 @@ TEST(WeewxFieldMap, EveryUnitSpelling) {
             EXPECT_EQ(map.readings[0].unit, unit) << column;
             EXPECT_TRUE(map.leftOut.empty()) << column;
         }
+    }
+}
+
+// After a change of units a reading stands in two columns: both are its sources, the reading
+// kept in the metric unit that both convert to; a unit with no conversion stays apart.
+TEST(WeewxFieldMap, AReadingInTwoUnitsIsKeptInTheMetricOne) {
+    const std::string degreeF =
+        "\xC2\xB0"
+        "F";
+    struct Case {
+        std::string header;
+        std::string_view field;
+        std::string_view unit;
+        std::vector<std::pair<int, WswinUnit>> sources;
+    };
+    const Case cases[] = {
+        {"Time,Outdoor Temperature(" + kDegreeC + "),Outdoor Temperature(" + degreeF + ")",
+         "outTemp",
+         "degree_C",
+         {{2, WswinUnit::none}, {3, WswinUnit::fahrenheit}}},
+        {"Time,Outdoor Temperature(" + degreeF + "),x,Outdoor Temperature(" + kCelsius + ")",
+         "outTemp",
+         "degree_C",
+         {{2, WswinUnit::fahrenheit}, {4, WswinUnit::none}}},
+        {"Time,Outdoor Temperature(" + degreeF + ")",
+         "outTemp",
+         "degree_F",
+         {{2, WswinUnit::none}}},
+        {"Time,Wind(mph),Wind(m/s),Wind(knots)",
+         "windSpeed",
+         "km_per_hour",
+         {{2, WswinUnit::milesPerHour}, {3, WswinUnit::metresPerSecond}, {4, WswinUnit::knots}}},
+        {"Time,REL Pressure(inHg),REL Pressure(hPa)",
+         "barometer",
+         "hPa",
+         {{2, WswinUnit::inchesOfMercury}, {3, WswinUnit::none}}},
+        {"Time,Yearly Rain(mm),Yearly Rain(in)",
+         "rain",
+         "mm",
+         {{2, WswinUnit::none}, {3, WswinUnit::inches}}},
+        {"Time,Rain Rate(in/Hr),Rain Rate(mm/Hr)",
+         "rainRate",
+         "mm_per_hour",
+         {{2, WswinUnit::inches}, {3, WswinUnit::none}}},
+        // a second column in the same unit, and a unit without a conversion, are no sources
+        {"Time,Outdoor Temperature(" + kCelsius + "),Outdoor Temperature(" + kDegreeC + ")",
+         "outTemp",
+         "degree_C",
+         {{2, WswinUnit::none}}},
+        {"Time,Thunder distance(km),Thunder distance(mi)",
+         "lightning_distance",
+         "km",
+         {{2, WswinUnit::none}}},
+    };
+    for (const Case& c : cases) {
+        const WeewxFieldMap map = mapOf(c.header, 1);
+        const auto reading =
+            std::find_if(map.readings.begin(), map.readings.end(),
+                         [&](const WeewxMappedReading& r) { return r.field == c.field; });
+        ASSERT_NE(reading, map.readings.end()) << c.header;
+        EXPECT_EQ(reading->unit, c.unit) << c.header;
+        std::vector<std::pair<int, WswinUnit>> sources;
+        for (const WeewxSource& source : reading->sources) {
+            sources.emplace_back(source.column, source.conversion);
+        }
+        EXPECT_EQ(sources, c.sources) << c.header;
     }
 }
 

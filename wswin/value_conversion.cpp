@@ -12,20 +12,6 @@
 
 namespace {
 
-// The factors are the extended values nearest to their decimal texts. Speeds go to km/h,
-// pressures to hPa, rain to mm, light to WSWin's unit of 126.7 lux.
-const ExtendedFloat kMetresPerSecondToKmh = extendedFromLiteral("3.6");
-const ExtendedFloat kMilesPerHourToKmh = extendedFromLiteral("1.60934");
-const ExtendedFloat kKnotsToKmh = extendedFromLiteral("1.852");
-const ExtendedFloat kFeetPerSecondToKmh = extendedFromLiteral("1.09728");
-const ExtendedFloat kInchesOfMercuryToHpa = extendedFromLiteral("33.8639");
-const ExtendedFloat kMillimetresOfMercuryToHpa = extendedFromLiteral("1.33322");
-const ExtendedFloat kInchesToMillimetres = extendedFromLiteral("25.4");
-const ExtendedFloat kLuxPerWswinUnit = extendedFromLiteral("126.7");
-const ExtendedFloat kLuxPerFootCandle = extendedFromLiteral("10.7639");
-const ExtendedFloat kHectopascalsPerKilopascal = extendedFromLiteral("10");
-const ExtendedFloat kThousand = extendedFromLiteral("1000");
-
 void appendEmptyMarker(bool empty, std::string& out) {
     if (!empty) out += "--";
 }
@@ -82,15 +68,6 @@ double convertToDouble(WswinUnit unit, double v) {
 }
 
 }  // namespace
-
-WswinUnit findWswinUnit(std::string_view headerName) {
-    std::string folded(headerName);
-    for (char& c : folded) c = toLowerAscii(c);
-    for (const WswinUnitMarker& row : kWswinUnitMarkers) {
-        if (folded.find(row.marker) != std::string::npos) return row.unit;
-    }
-    return WswinUnit::none;
-}
 
 double beaufortToWswin(double reading) {
     if (reading == 0) return 0;

@@ -6,62 +6,7 @@
 #include <string_view>
 
 #include "io/byte_blocks.h"
-
-// The units that a column name can carry, in the order their markers are searched.
-enum class WswinUnit {
-    none,  // no known marker: the value text is passed through
-    fahrenheit,
-    metresPerSecond,
-    milesPerHour,
-    knots,
-    beaufort,
-    feetPerSecond,
-    inchesOfMercury,
-    millimetresOfMercury,
-    inches,
-    lux,
-    footCandles,
-    kilopascals,
-    kilolux,
-    kiloFootCandles,
-};
-
-struct WswinUnitMarker {
-    std::string_view marker;  // searched anywhere in the column name, ASCII letters folded
-    WswinUnit unit;
-};
-
-// The first marker found, in this order, decides the unit. The markers are written in lower
-// case and compared with the name's ASCII letters folded: stations write "(mph)", "(MPH)"
-// and "(Mph)" alike. Fahrenheit comes first in each of the forms a station writes it: the
-// single sign U+2109 in UTF-8, and the degree sign followed by "F" in UTF-8, Latin-1 and code
-// page 437.
-inline constexpr std::array<WswinUnitMarker, 18> kWswinUnitMarkers = {{
-    {"(\xE2\x84\x89)", WswinUnit::fahrenheit},
-    {"(\xC2\xB0"
-     "f)",
-     WswinUnit::fahrenheit},
-    {"(\xB0"
-     "f)",
-     WswinUnit::fahrenheit},
-    {"(\xF8"
-     "f)",
-     WswinUnit::fahrenheit},
-    {"(m/s)", WswinUnit::metresPerSecond},
-    {"(mph)", WswinUnit::milesPerHour},
-    {"(knot)", WswinUnit::knots},
-    {"(knots)", WswinUnit::knots},
-    {"(bft)", WswinUnit::beaufort},
-    {"(ft/s)", WswinUnit::feetPerSecond},
-    {"(inhg)", WswinUnit::inchesOfMercury},
-    {"(mmhg)", WswinUnit::millimetresOfMercury},
-    {"(kpa)", WswinUnit::kilopascals},
-    {"(in)", WswinUnit::inches},
-    {"(lux)", WswinUnit::lux},
-    {"(klux)", WswinUnit::kilolux},
-    {"(fc)", WswinUnit::footCandles},
-    {"(kfc)", WswinUnit::kiloFootCandles},
-}};
+#include "text/unit_conversion.h"
 
 // Decimals of a converted value: two for rain and light, one for the rest.
 constexpr int wswinDecimals(WswinUnit unit) {
@@ -93,10 +38,6 @@ inline constexpr std::array<BeaufortBand, 12> kBeaufortBands = {{
     {12, 117},
 }};
 inline constexpr double kBeaufortAboveBands = 150;
-
-// The unit of a column, from its name in the merged header as the station wrote it, its
-// ASCII letters folded. Search once per column when the header is known, not once per value.
-WswinUnit findWswinUnit(std::string_view headerName);
 
 // The WSWin figure for a Beaufort reading.
 double beaufortToWswin(double reading);
