@@ -45,9 +45,15 @@ struct Measurement {
     int exitCode = 0;
 };
 
-// The kinds of card a benchmark runs on: a console's in metric and in imperial units, and a
-// Wi-Fi gateway's (main and AllSensors files) of the same days and channels.
-enum class CardKind { metric, imperial, gateway };
+// The kinds of card a benchmark runs on: a console's in metric and in imperial units, a
+// console's whose firmware changes in its sixth month (its later lines placed by name), and a
+// Wi-Fi gateway's (main and AllSensors files) of the same days and channels, of the older
+// firmware and of the newer one with its Timestamp column (left out of the AllSensors part).
+enum class CardKind { metric, imperial, firmwareChange, gateway, gatewayTimestamp };
+
+bool isGateway(CardKind kind) {
+    return kind == CardKind::gateway || kind == CardKind::gatewayTimestamp;
+}
 
 struct Contender {
     std::string label;
@@ -161,8 +167,12 @@ const char* kindName(CardKind kind) {
             return "metric";
         case CardKind::imperial:
             return "imperial";
+        case CardKind::firmwareChange:
+            return "firmware-change";
         case CardKind::gateway:
             return "gateway";
+        case CardKind::gatewayTimestamp:
+            return "gateway-timestamp";
     }
     return "";
 }
@@ -178,7 +188,12 @@ std::string ensureFolder(const Options& o, int years, CardKind kind) {
         "--start",    "2015-01-01", "--days", std::to_string(years * 365 + years / 4),
         "--channels", "3"};
     if (kind == CardKind::imperial) argv.push_back("--imperial");
-    if (kind == CardKind::gateway) argv.push_back("--gateway");
+    if (kind == CardKind::firmwareChange) {
+        argv.push_back("--firmware-change");
+        argv.push_back("2015-06");
+    }
+    if (isGateway(kind)) argv.push_back("--gateway");
+    if (kind == CardKind::gatewayTimestamp) argv.push_back("--timestamp");
     std::fprintf(stderr, "making %s ...\n", folder.c_str());
     runOrFail(argv);
     if (rename(partial.c_str(), folder.c_str()) != 0) fail("cannot rename " + partial);
@@ -191,7 +206,7 @@ std::string ensureFolder(const Options& o, int years, CardKind kind) {
 std::vector<std::string> baselineCommand(const std::string& folder, const std::string& work,
                                          CardKind kind) {
     std::string script = "set -e; cd '" + work + "'; f='" + folder + "';";
-    if (kind == CardKind::gateway) {
+    if (isGateway(kind)) {
         script +=
             " cat \"$f\"/2?????[A-Z].csv > default.csv;"
             " cat \"$f\"/2?????Allsensors_?.csv > allsensors.csv;";
@@ -276,7 +291,8 @@ int main(int argc, char** argv) {
         // Per folder: the baseline, then each build without switches and with the WSWin file,
         // the Excel form and the empty-marker rule.
         std::vector<Contender> contenders;
-        for (CardKind card : {CardKind::metric, CardKind::imperial, CardKind::gateway}) {
+        for (CardKind card : {CardKind::metric, CardKind::imperial, CardKind::firmwareChange,
+                              CardKind::gateway, CardKind::gatewayTimestamp}) {
             const std::string folder = ensureFolder(o, years, card);
             const std::string kind = std::string(" (") + kindName(card) + ")";
             contenders.push_back(
