@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 
 #include "io/whole_file.h"
 #include "text/ascii.h"
@@ -81,7 +83,8 @@ namespace {
 
 // --help, -h and --version are answered only when spelt exactly so as the one argument.
 // Anywhere else, or spelt otherwise (-H too), they keep their ordinary meaning: a first
-// argument is the input folder, and a later one is an unknown switch that is ignored.
+// argument is the input folder, and a later one is an unknown switch that is ignored
+// with a word.
 bool isSoleArgument(const std::vector<std::string>& arguments, std::string_view request) {
     return arguments.size() == 1 && arguments[0] == request;
 }
@@ -100,15 +103,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     }
     // Arguments are used whole, at any length: a cut path would name another folder.
     RunSettings& settings = commandLine.settings;
+    const bool outputPathGiven =
+        arguments.size() >= 2 && !arguments[1].empty() && arguments[1][0] != '-';
     for (size_t i = 1; i < arguments.size(); ++i) {
+        // An empty second argument is an output path that names the current folder.
+        if (i == 1 && (outputPathGiven || arguments[1].empty())) continue;
         const std::string word = upperCaseAscii(arguments[i]);
-        if (word == "-WSWIN") settings.wswin = true;
-        if (word == "-CSV") settings.csv = true;
-        if (word == "-DEBUG") settings.debug = true;
-        if (word == "-ANSI") settings.ansi = true;
-        if (word == "-ASCII") settings.ascii = true;
-        if (word == "-EMPTY") settings.empty = true;
-        if (word == "-WEEWX") settings.weewx = true;
+        const auto known = std::find_if(
+            std::begin(kSwitches), std::end(kSwitches),
+            [&](const Switch& s) { return word == upperCaseAscii(std::string(s.name)); });
+        if (known != std::end(kSwitches)) {
+            settings.*(known->flag) = true;
+        } else {
+            commandLine.ignored.push_back(arguments[i]);
+        }
     }
     if (settings.ansi) settings.ascii = false;
     if (arguments.empty()) return commandLine;
@@ -116,7 +124,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     settings.indir = arguments[0];
     normaliseDirectory(settings.indir);
 
-    if (arguments.size() >= 2 && !arguments[1].empty() && arguments[1][0] != '-') {
+    if (outputPathGiven) {
         const std::string& outputPath = arguments[1];
         // A backslash separates a folder from the file name as on Windows, but the paths
         // the run opens keep it as it stands (on Linux it is a byte of a name); only the

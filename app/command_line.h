@@ -18,6 +18,22 @@ enum class CommandRequest {
 struct CommandLine {
     CommandRequest request = CommandRequest::run;
     RunSettings settings;  // filled for a run
+    // Arguments taken neither as the input folder, nor as the output path, nor as a
+    // switch (a misspelt switch, a third path), in their order.
+    std::vector<std::string> ignored;
+};
+
+// A switch as the usage text writes it, and the flag of the settings it sets.
+struct Switch {
+    std::string_view name;
+    bool RunSettings::*flag;
+};
+
+// Every switch, in the order the line of an ignored argument lists them.
+inline constexpr Switch kSwitches[] = {
+    {"-wswin", &RunSettings::wswin}, {"-csv", &RunSettings::csv},   {"-empty", &RunSettings::empty},
+    {"-debug", &RunSettings::debug}, {"-ansi", &RunSettings::ansi}, {"-ascii", &RunSettings::ascii},
+    {"-weewx", &RunSettings::weewx},
 };
 
 // Reads the arguments that follow the program name; prints nothing and never ends the

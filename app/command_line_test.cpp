@@ -73,6 +73,20 @@ TEST(CommandLine, OutputPathSplit) {
     }
 }
 
+TEST(CommandLine, ArgumentsThatAreNoSwitchAreKeptToBeSaid) {
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"in"}, {}},
+        {{"in", "out/", "-CSV", "-Report"}, {"-Report"}},
+        {{"in", "--csv", "-wwsin", "/csv"}, {"--csv", "-wwsin", "/csv"}},
+        {{"in", "a/b.csv", "c/d.csv", "-h"}, {"c/d.csv", "-h"}},
+        {{"in", "", "-wswin", ""}, {""}},
+    };
+    for (const auto& [arguments, ignored] : cases) {
+        EXPECT_EQ(parseCommandLine(arguments, kClock).ignored, ignored) << arguments.back();
+    }
+    EXPECT_TRUE(parse({"in", "--csv", "-csv"}).csv);
+}
+
 TEST(CommandLine, InputDirectoryNormalisation) {
     const std::pair<std::string, std::string> cases[] = {
         {"/data", "/data/"}, {"/data/", "/data/"}, {"C:", "C:"}, {"", ""},

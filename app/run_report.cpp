@@ -1,6 +1,8 @@
 // Banner, settings report and summary lines.
 #include "app/run_report.h"
 
+#include "app/command_line.h"
+#include "gather/input_groups.h"
 #include "io/console.h"
 #include "weewx/weewx_import.h"
 
@@ -41,8 +43,59 @@ std::string versionLine() {
     return "strataloom " + std::string(kProgramVersion);
 }
 
+std::string shownFolder(const std::string& folder) {
+    return folder.empty() ? "./" : folder;
+}
+
 std::string gatheringLine(const RunSettings& settings) {
-    return "gathering all files in " + settings.indir + " and merge them to " + settings.outdir;
+    return "gathering all files in " + settings.indir + " and merge them to " +
+           shownFolder(settings.outdir);
+}
+
+std::string ignoredArgumentLine(const std::string& argument) {
+    std::string line = "ignored: " + argument + " is not a switch (switches:";
+    for (const Switch& s : kSwitches) {
+        line += ' ';
+        line += s.name;
+    }
+    line += ')';
+    return line;
+}
+
+namespace {
+
+// The name patterns of the station files, the eight channel patterns as their first and
+// last.
+std::string stationNamePatterns() {
+    std::string patterns;
+    for (const InputGroup& group : kInputGroups) {
+        const bool channel = group.role == GroupRole::channel;
+        if (channel && group.channel != 1 && group.channel != 8) continue;
+        if (!patterns.empty()) patterns += channel && group.channel == 8 ? " to " : ", ";
+        patterns += group.namePattern;
+    }
+    return patterns + ", also ending in .csv";
+}
+
+}  // namespace
+
+std::string noStationFilesLine(const std::string& indir, const std::string& folderBelow) {
+    std::string line = "No station files in " + shownFolder(indir) +
+                       " (names looked for: " + stationNamePatterns() + ")";
+    if (!folderBelow.empty()) line += "; " + folderBelow + " holds some: give that folder";
+    return line;
+}
+
+std::string noMainFilesLine(const std::string& indir) {
+    return "No main files (" +
+           std::string(kInputGroups[groupIndexOf(GroupRole::main)].namePattern) +
+           ") with readings in " + shownFolder(indir) + ": the merge follows their times";
+}
+
+std::string earlierGroupFileLine(const std::string& path, const TimeSpan& span) {
+    return path + " of an earlier run is merged, as this card has no station files of its kind (" +
+           (span.first.empty() ? std::string("no readings") : span.first + " to " + span.last) +
+           ")";
 }
 
 std::string optionsLine(const RunSettings& settings) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "gather/group_file_span.h"
 #include "io/run_settings.h"
 #include "merge/merge_phase.h"
 
@@ -18,7 +19,21 @@ void printBanner();
 void printUsage();
 // "strataloom " and the version: the whole answer to --version.
 std::string versionLine();
+// A folder as the console shows it: "./" for the current folder, which the settings
+// leave empty.
+std::string shownFolder(const std::string& folder);
+// "gathering all files in " + indir + " and merge them to " + the shown outdir.
 std::string gatheringLine(const RunSettings& settings);
+// "ignored: " + argument + " is not a switch (switches: " + every switch + ")".
+std::string ignoredArgumentLine(const std::string& argument);
+// No station file of any group in indir: the names looked for, and a folder below it that
+// holds station files when folderBelow names one.
+std::string noStationFilesLine(const std::string& indir, const std::string& folderBelow);
+// Station files, but no main file with a line, in indir: the merge has nothing to follow.
+std::string noMainFilesLine(const std::string& indir);
+// A group file of an earlier run merged because this run gathered none of its kind, with
+// the times it covers.
+std::string earlierGroupFileLine(const std::string& path, const TimeSpan& span);
 std::string optionsLine(const RunSettings& settings);
 // The field counts come from the last split of the merged header and of a data line.
 std::string summaryLine(const RunSettings& settings, const MergeCounts& counts);

@@ -99,14 +99,14 @@ std::vector<std::string> listMatchingFiles(std::string_view searchPattern, NameC
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) {
         if (doesNotExist(errno)) return names;
-        throw cannotOpenFolder(folder);
+        throw cannotOpenFolder(folder, errno);
     }
     const ClosedDirectory closer{directory};
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(directory);
         if (entry == nullptr) {
-            if (errno != 0) throw cannotOpenFolder(folder);
+            if (errno != 0) throw cannotOpenFolder(folder, errno);
             break;
         }
         std::string_view name = entry->d_name;
@@ -117,7 +117,7 @@ std::vector<std::string> listMatchingFiles(std::string_view searchPattern, NameC
         if (::stat(path.c_str(), &status) != 0) {
             // A link that leads nowhere, or a file removed since the listing.
             if (doesNotExist(errno)) continue;
-            throw cannotOpenFile(path);
+            throw cannotOpenFile(path, errno);
         }
         // Directories are never station files. Named pipes, sockets and device files
         // are left out as well: opening a pipe for reading would stall the run.

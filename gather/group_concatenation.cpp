@@ -2,6 +2,7 @@
 #include "gather/group_concatenation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -101,7 +102,7 @@ std::vector<StationFile> readHeaders(std::string_view directoryPart,
         path.append(fileName);
         FileIdentity identity;
         const FirstLineOutcome outcome = readFirstLine(path, header, identity);
-        if (outcome == FirstLineOutcome::cannotOpen) throw cannotOpenFile(path);
+        if (outcome == FirstLineOutcome::cannotOpen) throw cannotOpenFile(path, errno);
         gathering.opened.push_back(std::move(identity));
         if (outcome == FirstLineOutcome::noLine) continue;
         if (isTooWideForAStationFile(header)) {
@@ -169,7 +170,7 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
         // A group file begun under its temporary name is removed on the way out.
         station.countCommas = true;
         station.leavesOutLeadingZeros = true;
-        if (!openLineReader(station, stationPath)) throw cannotOpenFile(stationPath);
+        if (!openLineReader(station, stationPath)) throw cannotOpenFile(stationPath, errno);
         // The header was read before; the file may have lost its bytes since.
         if (!readLine(station, line)) {
             closeLineReader(station);
@@ -177,7 +178,9 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
         }
         ++counts.files;
         if (!isOpen(groupFile.writer)) {
-            if (!beginWholeFile(groupFile, groupFilePath)) throw cannotWriteFile(groupFilePath);
+            if (!beginWholeFile(groupFile, groupFilePath)) {
+                throw cannotWriteFile(groupFilePath, errno);
+            }
             gathering.header.written = true;
             gathering.header.line = groupHeaderLine(group);
             writeLine(groupFile.writer, gathering.header.line);
@@ -251,7 +254,7 @@ GroupGathering concatenateGroup(const RunSettings& settings, std::string_view se
         closeLineReader(station);
     }
     if (isOpen(groupFile.writer) && !finishWholeFile(groupFile)) {
-        throw cannotWriteFile(groupFilePath);
+        throw cannotWriteFile(groupFilePath, errno);
     }
     printLine(groupReportLine(counts, groupFilePath));
     return gathering;

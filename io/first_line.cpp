@@ -30,7 +30,9 @@ FirstLineOutcome readFirstLine(const std::string& path, std::string& line, FileI
     OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return FirstLineOutcome::cannotOpen;
     struct stat status;
-    if (::fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (::fstat(file.fd, &status) != 0) return FirstLineOutcome::cannotOpen;
+    if (S_ISDIR(status.st_mode)) {
+        errno = EISDIR;  // the caller's reason; closing the folder leaves errno alone
         return FirstLineOutcome::cannotOpen;
     }
     identity = FileIdentity{path, status.st_dev, status.st_ino};

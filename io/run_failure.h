@@ -15,17 +15,21 @@ inline constexpr int kExitIoFailure = 217;
 struct RunFailure {
     int exitCode = 0;
     std::string message;  // the console line, without its line end
+    // The system's reason ("Permission denied"), printed on a line of its own before the
+    // message; empty when the run itself refused.
+    std::string reason;
 };
 
 // A file that must be read cannot be opened: "Cannot open file " + path + "!" and the bell.
-RunFailure cannotOpenFile(std::string_view path);
+// errorNumber is the errno of the failed call, 0 when the system gave none.
+RunFailure cannotOpenFile(std::string_view path, int errorNumber = 0);
 
 // The input folder cannot be read: "Cannot open folder " + path + "!" and the bell.
-RunFailure cannotOpenFolder(std::string_view path);
+RunFailure cannotOpenFolder(std::string_view path, int errorNumber = 0);
 
 // A file that must be written cannot be created: "Cannot write file " + path + "!" and the
 // bell.
-RunFailure cannotWriteFile(std::string_view path);
+RunFailure cannotWriteFile(std::string_view path, int errorNumber = 0);
 
 // A read, write or close of an open file failed: "I/O error: cannot " + action + " file " +
 // path + ": " and the system's text for errorNumber. Exit code 217.

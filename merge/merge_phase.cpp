@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@ bool openGroupFile(LineReader& reader, const std::string& path) {
         case LeftFileOpening::failed:
             break;
     }
-    throw cannotOpenFile(path);
+    throw cannotOpenFile(path, errno);
 }
 
 // Opens the side files that exist and reads their header lines, then chooses the parts of

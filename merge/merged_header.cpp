@@ -76,7 +76,7 @@ std::string findSensorHeader(std::string_view indir, std::string_view namePatter
         // the labels of another Sensor file over these columns.
         if (!openLineReader(reader, folder + name)) {
             if (errno == ENOENT) continue;
-            throw cannotOpenFile(folder + name);
+            throw cannotOpenFile(folder + name, errno);
         }
         const std::string_view header = readLineOrEmpty(reader);
         // A header wider than any station writes is no Sensor file's (the gathering said so).

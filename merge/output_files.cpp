@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -23,14 +24,14 @@ bool isFolder(const std::string& path) {
 void checkOutputName(const RunSettings& settings, const std::string& name,
                      const std::vector<FileIdentity>& gathered) {
     const std::string path = settings.outdir + name;
-    if (isGroupFileName(name) || namesGatheredStationFile(settings.outdir, name, gathered) ||
-        isFolder(path)) {
+    if (isGroupFileName(name) || namesGatheredStationFile(settings.outdir, name, gathered)) {
         throw cannotWriteFile(path);
     }
+    if (isFolder(path)) throw cannotWriteFile(path, EISDIR);
 }
 
 void begin(WholeFile& file, const std::string& path) {
-    if (!beginWholeFile(file, path)) throw cannotWriteFile(path);
+    if (!beginWholeFile(file, path)) throw cannotWriteFile(path, errno);
 }
 
 // The outputs that the run began, in the order they take their places. An output that

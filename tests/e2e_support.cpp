@@ -452,3 +452,12 @@ void expectRunInvariants(const std::string& outdir, const RunResult& run) {
         }
     }
 }
+
+std::string noStationFilesLine(const std::string& indir, const std::string& folderBelow) {
+    std::string line = "No station files in " + indir +
+                       " (names looked for: 2??????.CSV, 2???CH1?.CSV to 2???CH8?.CSV, "
+                       "2?????Sensor-?.CSV, 2?????Sensor1-?.CSV, 2?????Allsensors_?.CSV, also "
+                       "ending in .csv)";
+    if (!folderBelow.empty()) line += "; " + folderBelow + " holds some: give that folder";
+    return line;
+}

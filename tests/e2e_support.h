@@ -132,5 +132,9 @@ std::string stampOf(std::time_t t);
 std::string groupReportLine(long read, long written, long dropped, long files,
                             const std::string& path);
 
+// The line of a run whose input folder holds no station file; folderBelow, when given, is
+// the folder below it that holds some.
+std::string noStationFilesLine(const std::string& indir, const std::string& folderBelow = "");
+
 // The banner that every run prints first.
 inline const std::string kBanner = "\nTobrinvale Strataloom " STRATALOOM_VERSION "\n\n";

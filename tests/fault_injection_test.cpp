@@ -109,18 +109,19 @@ TEST(FaultInjection, AReadThatFailsOnAnOpenStationFileEndsWithCode217) {
 
 TEST(FaultInjection, OutputFilesThatCannotBeCreatedEndWithCode5) {
     // A group file cannot be put in place of a folder, nor an output file be written
-    // where a folder stands at its ".part" name or its own.
+    // where a folder stands at its ".part" name or its own. The system's reason comes first.
     struct Case {
         std::string folder;  // made before the run
         std::vector<std::string> switches;
         std::string lastLineBefore;
+        std::string reason;
         std::string refused;
     };
     const Case cases[] = {
-        {"out/default.csv", {}, "copy all files together", "out/default.csv"},
-        {"out/m.csv.part", {}, "merging all files", "out/m.csv"},
-        {"out/WSWin-m.csv.part", {"-wswin"}, "merging all files", "out/WSWin-m.csv"},
-        {"out/WSWin-m.csv", {"-wswin"}, "merging all files", "out/WSWin-m.csv"},
+        {"out/default.csv", {}, "copy all files together", "Is a directory", "out/default.csv"},
+        {"out/m.csv.part", {}, "merging all files", "File exists", "out/m.csv"},
+        {"out/WSWin-m.csv.part", {"-wswin"}, "merging all files", "File exists", "out/WSWin-m.csv"},
+        {"out/WSWin-m.csv", {"-wswin"}, "merging all files", "Is a directory", "out/WSWin-m.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -133,7 +134,7 @@ TEST(FaultInjection, OutputFilesThatCannotBeCreatedEndWithCode5) {
 
         EXPECT_EQ(run.exitCode, 5);
         EXPECT_EQ(linesAfter(run, c.lastLineBefore),
-                  std::vector<std::string>{"Cannot write file " + c.refused + "!\a"});
+                  (std::vector<std::string>{c.reason, "Cannot write file " + c.refused + "!\a"}));
         EXPECT_FALSE(pathExists(card.dir.path + "/out/default.csv.part"));
         EXPECT_FALSE(pathExists(card.dir.path + "/out/m.csv"));
         EXPECT_FALSE(pathExists(card.dir.path + "/out/m.csv.part") && c.folder != "out/m.csv.part");
@@ -173,7 +174,8 @@ TEST(FaultInjection, AnOutputFolderThatCannotBeWrittenEndsWithCode5) {
 
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(linesAfter(run, "copy all files together"),
-              std::vector<std::string>{"Cannot write file sealed/default.csv!\a"});
+              (std::vector<std::string>{"No such file or directory",
+                                        "Cannot write file sealed/default.csv!\a"}));
 }
 
 }  // namespace

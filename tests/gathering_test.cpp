@@ -190,8 +190,8 @@ TEST(GatheringTest, GroupFileThatCannotBeCreatedEndsWithExitCode5) {
 
     RunResult run = runProgram({indir, outdir}, temp.path);
 
-    EXPECT_EQ(run.output,
-              openingLines(indir, outdir) + "Cannot write file " + outdir + "default.csv!\a\n");
+    EXPECT_EQ(run.output, openingLines(indir, outdir) + "Not a directory\nCannot write file " +
+                              outdir + "default.csv!\a\n");
     EXPECT_EQ(run.exitCode, 5);
 }
 
@@ -215,8 +215,8 @@ TEST(GatheringTest, StationFileThatCannotBeOpenedEndsWithExitCode2) {
 
     RunResult run = runProgram({indir, outdir}, temp.path);
 
-    EXPECT_EQ(run.output,
-              openingLines(indir, outdir) + "Cannot open file " + indir + "202106A.CSV!\a\n");
+    EXPECT_EQ(run.output, openingLines(indir, outdir) + "Permission denied\nCannot open file " +
+                              indir + "202106A.CSV!\a\n");
     EXPECT_EQ(run.exitCode, 2);
 }
 
@@ -239,6 +239,7 @@ TEST(GatheringTest, NoStationFilesGiveElevenEmptyReportsAndNoGroupFile) {
                              "extraCH8.csv", "special.csv", "special1.csv"}) {
         expected += groupReportLine(0, 0, 0, 0, outdir + name) + "\n";
     }
+    expected += noStationFilesLine(indir) + "\n";
     expected += "Cannot open file " + outdir + "default.csv!\a\n";
     EXPECT_EQ(run.output, expected);
     EXPECT_EQ(run.exitCode, 2);

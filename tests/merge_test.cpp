@@ -546,8 +546,10 @@ TEST(Merge, MergedFileThatCannotBeCreated) {
     EXPECT_EQ(result.exitCode, 5);
     std::vector<std::string> lines = outputLines(result.output);
     // The merged file's creation comes before any channel warning.
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "merging all files");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "merging all files");
+    // The system's reason: the folder stands at the ".part" name.
+    EXPECT_EQ(lines[lines.size() - 2], "File exists");
     EXPECT_EQ(lines.back(), "Cannot write file out/m.csv!\a");
 }
 

@@ -112,7 +112,7 @@ TEST(RunConditions, AFolderThatCannotBeLockedIsSaidOnceAndTheRunGoesOn) {
         const std::vector<std::string> lines = outputLines(run.output);
         ASSERT_GE(lines.size(), 7u);
         EXPECT_EQ(lines[3], "gathering all files in " + input + "/ and merge them to " +
-                                (c.outputPath.empty() ? "" : c.outputPath));
+                                (c.outputPath.empty() ? "./" : c.outputPath));
         EXPECT_EQ(lines[4], "create CSV, create WSWin-CSV");
         EXPECT_EQ(lines[5],
                   "cannot lock " + c.printed + ": a run at the same time would mix with this one");
@@ -232,8 +232,9 @@ TEST(RunConditions, AMissingInputFolderMakesNoOutputFolder) {
     Card card;
     RunResult run = runProgram({"crad", "out/new/"}, card.dir.path);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(linesAfter(run, "copy all files together"),
-              std::vector<std::string>{"Cannot open folder crad/!\a"});
+    EXPECT_EQ(
+        linesAfter(run, "copy all files together"),
+        (std::vector<std::string>{"No such file or directory", "Cannot open folder crad/!\a"}));
     EXPECT_EQ(listFolder(card.dir.path), std::vector<std::string>{"card"});
 }
 

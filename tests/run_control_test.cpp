@@ -76,35 +76,49 @@ TEST(RunControl, HelpAndVersionElsewhereAreOrdinaryArguments) {
     struct Case {
         std::vector<std::string> arguments;
         std::string gathering, options;
+        std::vector<std::string> ignored;  // the arguments said to be no switch
     };
     const Case cases[] = {
-        {{"--HELP"}, "gathering all files in --HELP/ and merge them to ", "create CSV"},
-        {{"--help "}, "gathering all files in --help / and merge them to ", "create CSV"},
-        {{"-version"}, "gathering all files in -version/ and merge them to ", "create CSV"},
-        {{"-H"}, "gathering all files in -H/ and merge them to ", "create CSV"},
-        {{"-h", "out/"}, "gathering all files in -h/ and merge them to out/", "create CSV"},
+        {{"--HELP"}, "gathering all files in --HELP/ and merge them to ./", "create CSV", {}},
+        {{"--help "}, "gathering all files in --help / and merge them to ./", "create CSV", {}},
+        {{"-version"}, "gathering all files in -version/ and merge them to ./", "create CSV", {}},
+        {{"-H"}, "gathering all files in -H/ and merge them to ./", "create CSV", {}},
+        {{"-h", "out/"}, "gathering all files in -h/ and merge them to out/", "create CSV", {}},
         {{"--help", "-csv"},
-         "gathering all files in --help/ and merge them to ",
-         "create CSV (with semicolon)"},
+         "gathering all files in --help/ and merge them to ./",
+         "create CSV (with semicolon)",
+         {}},
         {{"--version", "--version"},
-         "gathering all files in --version/ and merge them to ",
-         "create CSV"},
-        {{"in", "--help"}, "gathering all files in in/ and merge them to ", "create CSV"},
+         "gathering all files in --version/ and merge them to ./",
+         "create CSV",
+         {"--version"}},
+        {{"in", "--help"},
+         "gathering all files in in/ and merge them to ./",
+         "create CSV",
+         {"--help"}},
         {{"in", "-h", "-wswin"},
-         "gathering all files in in/ and merge them to ",
-         "create CSV, create WSWin-CSV"},
+         "gathering all files in in/ and merge them to ./",
+         "create CSV, create WSWin-CSV",
+         {"-h"}},
         {{"in", "out/", "--version", "-debug"},
          "gathering all files in in/ and merge them to out/",
-         "create CSV, Debug on"},
+         "create CSV, Debug on",
+         {"--version"}},
     };
     for (const Case& c : cases) {
         TempFolder dir;
         RunResult result = runProgram(c.arguments, dir.path);
         std::vector<std::string> lines = outputLines(result.output);
         EXPECT_EQ(result.exitCode, 2) << c.gathering;
-        ASSERT_GE(lines.size(), 5u) << c.gathering;
+        ASSERT_GE(lines.size(), 6u + c.ignored.size()) << c.gathering;
         EXPECT_EQ(lines[3], c.gathering);
         EXPECT_EQ(lines[4], c.options) << c.gathering;
+        for (size_t i = 0; i < c.ignored.size(); ++i) {
+            EXPECT_EQ(lines[5 + i], "ignored: " + c.ignored[i] +
+                                        " is not a switch (switches: -wswin -csv -empty -debug "
+                                        "-ansi -ascii -weewx)");
+        }
+        EXPECT_EQ(lines[5 + c.ignored.size()], "copy all files together") << c.gathering;
         EXPECT_EQ(lines.back().rfind("Cannot open folder ", 0), 0u) << c.gathering;
     }
 }
@@ -119,8 +133,8 @@ TEST(RunControl, EmptyInputFolderEndsWithoutDefaultCsv) {
                                  "gathering all files in EMPTYDIR/ and merge them to out/sub/\n"
                                  "create CSV as ANSI (with semicolon), create WSWin-CSV\n"
                                  "copy all files together\n" +
-                                 emptyGroupLines("out/sub/") +
-                                 "Cannot open file out/sub/default.csv!\a\n");
+                                 emptyGroupLines("out/sub/") + noStationFilesLine("EMPTYDIR/") +
+                                 "\nCannot open file out/sub/default.csv!\a\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(listFolder(dir.path + "/out"), std::vector<std::string>{"sub"});
     EXPECT_TRUE(listFolder(dir.path + "/out/sub").empty());
@@ -132,18 +146,18 @@ TEST(RunControl, OptionsAndGatheringLines) {
         std::string gathering, options;
     };
     const Case cases[] = {
-        {{"in"}, "gathering all files in in/ and merge them to ", "create CSV"},
+        {{"in"}, "gathering all files in in/ and merge them to ./", "create CSV"},
         {{"in", "-csv", "-wswin"},
-         "gathering all files in in/ and merge them to ",
+         "gathering all files in in/ and merge them to ./",
          "create CSV (with semicolon), create WSWin-CSV"},
         {{"in/", "o\\x", "-ascii", "-empty", "-debug"},
          "gathering all files in in/ and merge them to o\\/",
          "create CSV as ASCII, empty \"--\" fields, Debug on"},
         {{"C:", "-csv", "-ANSI", "-empty", "-wswin", "-debug"},
-         "gathering all files in C: and merge them to ",
+         "gathering all files in C: and merge them to ./",
          "create CSV as ANSI (with semicolon), empty \"--\" fields, create WSWin-CSV, Debug on"},
         {{"in", "-debug", "-WEEWX", "-wswin"},
-         "gathering all files in in/ and merge them to ",
+         "gathering all files in in/ and merge them to ./",
          "create CSV, create WSWin-CSV, create weewx import config, Debug on"},
     };
     for (const Case& c : cases) {
@@ -163,15 +177,18 @@ TEST(RunControl, AnInputFolderThatCannotBeReadEndsTheRunBeforeAnyGroupFile) {
         std::string what;
         std::string indir;    // as given
         std::string printed;  // as the gathering line and the message print it
+        std::string reason;   // the system's, on the line before the message
     };
     std::vector<Case> cases = {
-        {"missing", "sdcrad", "sdcrad/"},
-        {"a file", "card.txt", "card.txt/"},
-        {"a loop of links", "loop/", "loop/"},
-        {"a drive name, opened as written", "C:", "C:"},
+        {"missing", "sdcrad", "sdcrad/", "No such file or directory"},
+        {"a file", "card.txt", "card.txt/", "Not a directory"},
+        {"a loop of links", "loop/", "loop/", "Too many levels of symbolic links"},
+        {"a drive name, opened as written", "C:", "C:", "No such file or directory"},
     };
     // Root reads any folder: the case shows only for another user.
-    if (::geteuid() != 0) cases.push_back({"without permission", "locked", "locked/"});
+    if (::geteuid() != 0) {
+        cases.push_back({"without permission", "locked", "locked/", "Permission denied"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder dir;
@@ -187,8 +204,8 @@ TEST(RunControl, AnInputFolderThatCannotBeReadEndsTheRunBeforeAnyGroupFile) {
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.output, kBanner + "gathering all files in " + c.printed +
                                      " and merge them to out/\ncreate CSV\n"
-                                     "copy all files together\nCannot open folder " +
-                                     c.printed + "!\a\n");
+                                     "copy all files together\n" +
+                                     c.reason + "\nCannot open folder " + c.printed + "!\a\n");
         EXPECT_EQ(folderFiles(dir.path + "/out"), earlier);
         EXPECT_EQ(readFile(dir.path + "/card.txt"), "Time,A\nt2,2\n");
     }

@@ -40,7 +40,7 @@ TEST(RunIsolation, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
     // The lock belongs to the folder, not to its spelling.
     const Case cases[] = {
         {{"in", "./out/m.csv"}, "out", "./out/"},
-        {{"in", "m.csv"}, ".", ""},
+        {{"in", "m.csv"}, ".", "./"},
         // Named after its start, which is taken once the run holds the folder.
         {{"in", "out"}, "out", "out/"},
     };
@@ -60,9 +60,7 @@ TEST(RunIsolation, ARunWaitsWhileAnotherHoldsTheOutputFolder) {
         const int lock = ::open(outFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(lock, 0);
         ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-        const std::string waitingLine = "waiting for another run in " +
-                                        (c.printedOutdir.empty() ? "./" : c.printedOutdir) +
-                                        " to end";
+        const std::string waitingLine = "waiting for another run in " + c.printedOutdir + " to end";
 
         const std::time_t start = std::time(nullptr);
         StartedRun started = startProgram(c.arguments, dir.path);

@@ -475,8 +475,9 @@ TEST(WeewxConfigFile, TheConfigIsWrittenWholeWithTheMergedFile) {
     makeDirectories(dir.path + "/out/m-weewx.conf");  // a folder where the config goes
     const RunResult refused = runProgram({kBundledCard, "out/m.csv", "-weewx"}, dir.path);
     EXPECT_EQ(refused.exitCode, 5);
-    EXPECT_EQ(linesAfter(refused, "merging all files"),
-              std::vector<std::string>{"Cannot write file out/m-weewx.conf!\a"});
+    EXPECT_EQ(
+        linesAfter(refused, "merging all files"),
+        (std::vector<std::string>{"Is a directory", "Cannot write file out/m-weewx.conf!\a"}));
     EXPECT_FALSE(pathExists(dir.path + "/out/m.csv"));
 
     TempFolder linked;

@@ -148,7 +148,7 @@ TEST(Wswin, FileThatCannotBeCreated) {
     // Both names are checked before the header is built, so no channel warning comes
     // first, and the merged file of the earlier run stays as it was.
     EXPECT_EQ(linesAfter(result, "merging all files"),
-              std::vector<std::string>{"Cannot write file out/WSWin-m.csv!\a"});
+              (std::vector<std::string>{"Is a directory", "Cannot write file out/WSWin-m.csv!\a"}));
     EXPECT_EQ(readFile(dir.path + "/out/m.csv"), earlierMerged);
     EXPECT_FALSE(pathExists(dir.path + "/out/m.csv.part"));
 }
