@@ -70,6 +70,7 @@ void gatherAndMerge(RunSettings settings, const std::vector<std::string>& ignore
     printLine(summaryLine(settings, counts));
     if (settings.wswin) printLine(wswinSummaryLine(settings, counts));
     if (counts.weewx) printLine(weewxConfigLine(*counts.weewx));
+    for (const std::string& line : coverageLines(counts.coverage)) printLine(line);
     if (auto warning = rowLimitLine(counts.defaultLines)) printLine(*warning);
 }
 

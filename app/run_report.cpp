@@ -138,6 +138,45 @@ std::string weewxConfigLine(const WeewxImportReport& report) {
     return line;
 }
 
+std::vector<std::string> coverageLines(const Coverage& coverage) {
+    std::vector<std::string> lines;
+    const std::string of = std::to_string(coverage.dataLines);
+    const StationSilences& silences = coverage.silences;
+    if (silences.count > 0) {
+        lines.push_back("default.csv: the station logged nothing " +
+                        std::to_string(silences.count) + " times (" +
+                        std::to_string(silences.missingTimes) + " times of its " +
+                        std::to_string(silences.usualStep) + " s step), longest after " +
+                        silences.longest.first + " until " + silences.longest.last);
+    }
+    for (const PartCoverage& part : coverage.parts) {
+        lines.push_back(part.fileName + ": " + std::to_string(part.missing) + " of " + of +
+                        " times missing in " + std::to_string(part.stretches) +
+                        " stretches, longest " + part.longest.first + " to " + part.longest.last +
+                        " (" + std::to_string(part.longest.times) + " times)");
+    }
+    // Columns empty in as many lines (one sensor's dropouts) share a line, in column order.
+    std::vector<bool> said(coverage.columns.size(), false);
+    for (size_t c = 0; c < coverage.columns.size(); ++c) {
+        if (said[c]) continue;
+        std::string labels;
+        for (size_t d = c; d < coverage.columns.size(); ++d) {
+            if (said[d] || coverage.columns[d].lines != coverage.columns[c].lines) continue;
+            said[d] = true;
+            if (!labels.empty()) labels += ", ";
+            labels += coverage.columns[d].label;
+        }
+        lines.push_back("default.csv: " + std::to_string(coverage.columns[c].lines) + " of " + of +
+                        " lines without a reading in " + labels);
+    }
+    if (lines.size() > kMostCoverageLines) {
+        const size_t rest = lines.size() - (kMostCoverageLines - 1);
+        lines.resize(kMostCoverageLines - 1);
+        lines.push_back("and " + std::to_string(rest) + " more of these lines");
+    }
+    return lines;
+}
+
 std::optional<std::string> rowLimitLine(uint64_t mergedLines) {
     if (mergedLines <= kSpreadsheetRowLimit) return std::nullopt;
     // Even at one reading a minute a year has at most 527,040 lines, so one run per year fits.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gather/group_file_span.h"
 #include "io/run_settings.h"
@@ -41,6 +42,13 @@ std::string wswinSummaryLine(const RunSettings& settings, const MergeCounts& cou
 // "weewx import config <absolute path> created (<n> readings mapped; local times in <zone>)",
 // and the lines left out of the import file when there are any.
 std::string weewxConfigLine(const WeewxImportReport& report);
+
+// The most coverage lines a run prints, whatever the card.
+inline constexpr size_t kMostCoverageLines = 12;
+// What the merge found missing, after the summary lines: the station's silences, each side
+// part that missed times, each main column with empty readings; at most kMostCoverageLines,
+// the rest summed up in the last. Nothing when nothing was missing.
+std::vector<std::string> coverageLines(const Coverage& coverage);
 
 // The most rows that Excel and LibreOffice Calc show of a file.
 inline constexpr uint64_t kSpreadsheetRowLimit = 1048576;

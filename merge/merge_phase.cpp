@@ -12,6 +12,7 @@
 #include "io/byte_blocks.h"
 #include "io/console.h"
 #include "io/run_failure.h"
+#include "merge/coverage.h"
 #include "merge/merged_header.h"
 #include "merge/output_files.h"
 #include "text/field_splitter.h"
@@ -74,19 +75,14 @@ void openSideFiles(const RunSettings& settings, const Gathering& gathering, Merg
     }
 }
 
-// The debug lines of a time-key mismatch, built out of line so that the per-line steps
-// stay small enough to be inlined into the merge loop.
-void printChannelMismatch(uint64_t defaultLineNumber, std::string_view defaultKey,
-                          const SideFile& channel, std::string_view channelKey) {
+// The debug line of a time-key mismatch, naming the side file and its line as for every
+// side file; built out of line so that the per-line steps stay small enough to be inlined
+// into the merge loop.
+void printMismatch(uint64_t defaultLineNumber, std::string_view defaultKey, const SideFile& side,
+                   std::string_view sideKey) {
     printDebugLine("default.csv:" + std::to_string(defaultLineNumber) + " *" +
-                   std::string(defaultKey) + "* --> " + std::string(channel.fileName) + ":" +
-                   std::to_string(channel.lineCounter) + " *" + std::string(channelKey) + "*");
-}
-
-void printSideMismatch(uint64_t defaultLineNumber, std::string_view defaultKey,
-                       std::string_view sideKey) {
-    printDebugLine(std::to_string(defaultLineNumber) + " *" + std::string(defaultKey) + "* --> *" +
-                   std::string(sideKey) + "*");
+                   std::string(defaultKey) + "* --> " + std::string(side.fileName) + ":" +
+                   std::to_string(side.lineCounter) + " *" + std::string(sideKey) + "*");
 }
 
 // The time key of the current default line and its time, read on every line for the order
@@ -171,13 +167,7 @@ void printPassedOver(const SideFile& side, std::string_view sideKey, uint64_t de
         }
         if (sameTimeKey(sideKey, main.key)) return valuesPart(side, sideKey, order, main);
     }
-    if (debug) {
-        if (channel) {
-            printChannelMismatch(defaultLineNumber, main.key, side, sideKey);
-        } else {
-            printSideMismatch(defaultLineNumber, main.key, sideKey);
-        }
-    }
+    if (debug) printMismatch(defaultLineNumber, main.key, side, sideKey);
     ++errors;
     side.pending = true;
     return side.fill;
@@ -350,6 +340,27 @@ size_t putLineInColumns(const RunSettings& settings, MergeFiles& files, uint64_t
     return size;
 }
 
+void startCoverageOf(const MergeFiles& files, std::string_view defaultHeader,
+                     CoverageRecorder& coverage) {
+    std::vector<std::string_view> names;
+    std::vector<bool> open;
+    for (size_t p = 0; p < files.partCount; ++p) {
+        names.push_back(files.parts[p]->fileName);
+        open.push_back(isOpen(files.parts[p]->reader));
+    }
+    startCoverage(coverage, names, open, defaultHeader);
+}
+
+// A part that got its fill had no line for the time of the default line.
+inline void noteCoverage(const MergeFiles& files, const MergedPieces& pieces,
+                         const DefaultKey& main, std::string_view defaultLine,
+                         CoverageRecorder& coverage) {
+    noteMainLine(coverage, main.key, main.seconds, defaultLine);
+    for (size_t p = 0; p < files.partCount; ++p) {
+        notePart(coverage, p, pieces.text[1 + p].data() == files.parts[p]->fill.data(), main.key);
+    }
+}
+
 void closeMergeFiles(MergeFiles& files) {
     closeLineReader(files.defaultReader);
     finishOutputFiles(files);
@@ -369,6 +380,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
 
     std::string line;  // a line put together again, reused for every line that needs it
     MainOrder order;   // the stretches of default.csv's times
+    CoverageRecorder coverage;
     MergedPieces pieces;
     pieces.count = 1 + files.partCount;
     std::string_view defaultLine;
@@ -377,6 +389,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
         if (lineNumber == 1) {
             counts.headerFields = buildMergedHeader(settings, gathering, files, defaultLine);
             setPieceWidths(gathering, files, defaultLine, pieces);
+            startCoverageOf(files, defaultLine, coverage);
             continue;
         }
         const std::string_view defaultKey = timeKeyOf(defaultLine);
@@ -393,6 +406,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
             pieces.text[1 + p] =
                 sidePart(settings.debug, counts.errors, *files.parts[p], lineNumber, order, main);
         }
+        noteCoverage(files, pieces, main, defaultLine, coverage);
         size_t size = 0;
         for (size_t p = 0; p < pieces.count; ++p) size += pieces.text[p].size();
 
@@ -422,6 +436,7 @@ MergeCounts runMergePhase(const RunSettings& settings, const Gathering& gatherin
         commitLine(files.merged.writer, size);
     }
     if (files.wswin) counts.wswinFields = countedFields(files.wswin->dataFields.count);
+    counts.coverage = finishCoverage(coverage);
     if (files.weewx) counts.weewx = writeWeewxImportConfig(*files.weewx, settings);
     closeMergeFiles(files);
     return counts;

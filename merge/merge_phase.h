@@ -6,6 +6,7 @@
 
 #include "gather/group_concatenation.h"
 #include "io/run_settings.h"
+#include "merge/coverage.h"
 #include "weewx/weewx_import.h"
 
 // What the merge hands to the report.
@@ -16,6 +17,7 @@ struct MergeCounts {
     int wswinFields = 0;        // fields of the last data line split for a WSWin row
     // What the weewx import reports, once its configuration is written.
     std::optional<WeewxImportReport> weewx;
+    Coverage coverage;  // what the merged lines lacked
 };
 
 // Opens default.csv and the side files, writes the merged file (and the WSWin file) line

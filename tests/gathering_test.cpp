@@ -125,7 +125,12 @@ TEST(GatheringTest, WorkedExampleOfTwoMonths) {
         "merging all files",
     };
     std::vector<std::string> lines = outputLines(run.output);
-    ASSERT_EQ(lines.size(), expected.size() + 2) << run.output;
+    // The summary, the WSWin summary and the coverage line of the month between the two
+    // months' few lines, where the station logged nothing.
+    ASSERT_EQ(lines.size(), expected.size() + 3) << run.output;
+    EXPECT_EQ(lines[20],
+              "default.csv: the station logged nothing 1 times (8917 times of its 300 s step), "
+              "longest after 2021/05/01 00:50 until 2021/06/01 00:00");
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 18), expected);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.exitCode, 0);

@@ -71,8 +71,20 @@ struct MergeRun {
     std::vector<std::string> mergedLines() const { return outputLines(merged); }
 
     // The console lines after "merging all files".
+    // The lines of the merge but the coverage lines after its summary ("extraCH2.csv: 1
+    // of 3 times missing ..."), which have tests of their own (coverage_test.cpp).
     std::vector<std::string> mergeConsole() const {
-        return linesAfter(result, "merging all files");
+        std::vector<std::string> lines;
+        bool summary = false;
+        for (const std::string& line : linesAfter(result, "merging all files")) {
+            const size_t colon = line.find(".csv: ");
+            const bool coverage =
+                summary && ((colon != std::string::npos && line.find(' ') > colon) ||
+                            line.ends_with(" more of these lines"));
+            if (!coverage) lines.push_back(line);
+            summary = summary || line.rfind("Wrote ", 0) == 0;
+        }
+        return lines;
     }
 };
 
@@ -222,9 +234,10 @@ TEST(Merge, EmptyLinesAndEarlyEndsOfSideFiles) {
                                       "filled",
                                       "special.csv:3 ** passed over at default.csv:3 "
                                       "*2021/05/01 00:05,*",
-                                      "3 *2021/05/01 00:05,* --> *2021/05/01 00:10,*",
-                                      "3 *2021/05/01 00:05,* --> **",
-                                      "4 *2021/05/01 00:10,* --> **",
+                                      "default.csv:3 *2021/05/01 00:05,* --> special.csv:4 "
+                                      "*2021/05/01 00:10,*",
+                                      "default.csv:3 *2021/05/01 00:05,* --> special1.csv:3 **",
+                                      "default.csv:4 *2021/05/01 00:10,* --> special1.csv:3 **",
                                       "special.csv line 4 has 30 fields fewer than its header: "
                                       "filled",
                                       "Wrote 4 lines with 74 fields to out/m.csv with 4 errors.",
@@ -261,7 +274,8 @@ TEST(Merge, SideLinesBeforeTheMainTimeArePassedOverInEveryTimeForm) {
         }
         EXPECT_EQ(joinLines,
                   waits ? (std::vector<std::string>{
-                              "3 *2021/05/01 00:05,* --> *2021/05/01 00:05:00,*",
+                              "default.csv:3 *2021/05/01 00:05,* --> special1.csv:3 "
+                              "*2021/05/01 00:05:00,*",
                               passed + "default.csv:4 *2021/05/01 00:10,*",
                               "special1.csv:4 *2021/05/01 00:05,* passed over at default.csv:4 "
                               "*2021/05/01 00:10,*",

@@ -187,9 +187,16 @@ TEST_P(WeewxImport, EveryMergedLineBecomesARecordWithItsReadings) {
     expectRunInvariants(dir.path + "/out", run);
     const std::string config =
         "out/" + c.mergedName.substr(0, c.mergedName.size() - 4) + "-weewx.conf";
-    EXPECT_EQ(outputLines(run.output).back(),
-              "weewx import config " + dir.path + "/" + config + " created (" +
-                  std::to_string(card.readingsMapped) + " readings mapped; local times in UTC)");
+    // The line after the summary, before any coverage line.
+    const std::vector<std::string> lines = outputLines(run.output);
+    const auto summary = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Wrote ", 0) == 0;
+    });
+    ASSERT_NE(summary, lines.end());
+    ASSERT_NE(summary + 1, lines.end());
+    EXPECT_EQ(*(summary + 1), "weewx import config " + dir.path + "/" + config + " created (" +
+                                  std::to_string(card.readingsMapped) +
+                                  " readings mapped; local times in UTC)");
 
     const RunResult import = importWithWeewx(dir.path, config);
     ASSERT_EQ(import.exitCode, 0) << import.errors;

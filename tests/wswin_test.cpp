@@ -1,6 +1,7 @@
 // End-to-end tests of the WSWin import file written beside the merged file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "tests/e2e_support.h"
@@ -105,9 +106,14 @@ TEST(Wswin, RowsOfConvertedValues) {
     EXPECT_EQ(run.result.exitCode, 0);
     EXPECT_EQ(run.rows, kRows);
     std::vector<std::string> console = outputLines(run.result.output);
-    ASSERT_GE(console.size(), 2u);
-    // The field count is that of the last data line split for a row.
-    EXPECT_EQ(console.back(), "WSWin-File out/WSWin-m.csv with 4 lines (92 fields) created.");
+    // The field count is that of the last data line split for a row. The line follows the
+    // summary; coverage lines come after it.
+    const auto summary = std::find_if(console.begin(), console.end(), [](const std::string& line) {
+        return line.rfind("Wrote ", 0) == 0;
+    });
+    ASSERT_NE(summary, console.end());
+    ASSERT_NE(summary + 1, console.end());
+    EXPECT_EQ(*(summary + 1), "WSWin-File out/WSWin-m.csv with 4 lines (92 fields) created.");
 }
 
 TEST(Wswin, TextFormsOfTheMergedFileLeaveTheRowsAlone) {
