@@ -116,9 +116,16 @@ TEST(WideLines, ReadingsPastThe299thFieldAreConvertedAndMappedLikeAnyOther) {
     EXPECT_TRUE(readFile(dir.path + "/out-wide/WSWin-m.csv") == wswin);
     const std::vector<std::string> plain = outputLines(runs["plain"].output);
     const std::vector<std::string> wide = outputLines(runs["wide"].output);
-    ASSERT_TRUE(plain.back().starts_with("weewx import config ")) << plain.back();
-    const std::string mapped = plain.back().substr(plain.back().rfind(" created ("));
-    EXPECT_TRUE(wide.back().ends_with(mapped)) << wide.back();
+    // The weewx line, before the coverage lines that may follow it.
+    const auto weewxLine = [](const std::vector<std::string>& lines) {
+        const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& text) {
+            return text.starts_with("weewx import config ");
+        });
+        return line == lines.end() ? std::string() : *line;
+    };
+    ASSERT_FALSE(weewxLine(plain).empty()) << runs["plain"].output;
+    const std::string mapped = weewxLine(plain).substr(weewxLine(plain).rfind(" created ("));
+    EXPECT_TRUE(weewxLine(wide).ends_with(mapped)) << weewxLine(wide);
     // The summary's count of fields stops at 299, as it always has; the lines and errors are
     // the plain card's.
     const auto summary = [](const std::vector<std::string>& lines) {
