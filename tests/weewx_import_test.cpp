@@ -388,7 +388,11 @@ TEST_P(WeewxCardImport, EveryLineOneRecordAtItsInstantWithEveryTemperature) {
     ::setenv("TZ", c.zone, 1);  // the run's zone, which the program is started with
     const RunResult run = runProgram({"card", "out/m.csv", "-weewx"}, dir.path);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::string lastLine = outputLines(run.output).back();
+    // The weewx line; coverage lines may follow it.
+    std::string lastLine;
+    for (const std::string& line : outputLines(run.output)) {
+        if (line.rfind("weewx import config ", 0) == 0) lastLine = line;
+    }
     EXPECT_EQ(lastLine.rfind("weewx import config " + dir.path + "/out/m-weewx.conf created (", 0),
               0u)
         << lastLine;
