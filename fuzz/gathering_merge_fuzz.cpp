@@ -25,6 +25,7 @@
 #include "io/console.h"
 #include "testing/console_capture.h"
 #include "testing/console_lines.h"
+#include "text/reading_name.h"
 #include "text/station_time.h"
 
 namespace {
@@ -46,6 +47,12 @@ std::string orderKeyOf(std::string_view name) {
         if (capital) c = static_cast<char>(byte + 0x20);
     }
     return key;
+}
+
+// Zero bytes that begin a line are the stretch a power cut leaves on a card: left out.
+size_t leadingZeros(std::string_view line) {
+    const size_t first = line.find_first_not_of('\0');
+    return first == std::string_view::npos ? line.size() : first;
 }
 
 // The lines of a file: LF, CR and CR LF end a line; the last line needs no line end.
@@ -114,6 +121,7 @@ struct GroupModel {
     bool created = false;
     std::string bytes;                   // the group file
     std::vector<std::string> dataLines;  // its data lines, as written
+    size_t headerFields = 0;             // fields of the group header
 };
 
 // A station file's header: its fields (time first), and whether its lines end with a
@@ -122,6 +130,18 @@ struct Header {
     std::vector<std::string> fields;
     bool closingComma = false;
 };
+
+// A file gives a header unless it has no line, its first line holds only zero bytes, or
+// that line has more fields than any station writes (1000).
+bool hasHeader(const std::vector<std::string_view>& lines) {
+    if (lines.empty()) return false;
+    std::string_view header = lines[0];
+    const size_t zeros = leadingZeros(header);
+    header.remove_prefix(zeros);
+    if (zeros != 0 && header.empty()) return false;
+    if (header.ends_with(',')) header.remove_suffix(1);
+    return std::count(header.begin(), header.end(), ',') < 1000;
+}
 
 GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
     // Names equal in name order all come, by their plain bytes.
@@ -137,21 +157,24 @@ GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
     std::vector<std::vector<size_t>> places;
     for (const StationFile* file : files) {
         const std::vector<std::string_view> lines = linesOf(file->bytes);
-        if (lines.empty()) continue;
+        if (!hasHeader(lines)) continue;
         Header header;
-        std::string_view line = lines[0];
+        std::string_view line = lines[0].substr(leadingZeros(lines[0]));
         header.closingComma = !line.empty() && line.back() == ',';
         if (header.closingComma) line.remove_suffix(1);
         header.fields = fieldsOf(line);
         std::vector<size_t> place(header.fields.size(), 0);
         if (group.empty()) group.push_back(header.fields[0]);
         for (size_t i = 1; i < header.fields.size(); ++i) {
+            // Fields are one reading when their names and units are one written another way.
+            const std::string key = readingKey(header.fields[i]);
             const size_t occurrence = static_cast<size_t>(
-                std::count(header.fields.begin() + 1, header.fields.begin() + i, header.fields[i]));
+                std::count_if(header.fields.begin() + 1, header.fields.begin() + i,
+                              [&](const std::string& field) { return readingKey(field) == key; }));
             size_t seen = 0;
             size_t at = 0;
             for (size_t g = 1; g < group.size() && at == 0; ++g) {
-                if (group[g] == header.fields[i] && seen++ == occurrence) at = g;
+                if (readingKey(group[g]) == key && seen++ == occurrence) at = g;
             }
             if (at == 0) {
                 at = group.size();
@@ -162,17 +185,24 @@ GroupModel modelGroup(std::vector<const StationFile*> files, bool empty) {
         headers.push_back(std::move(header));
         places.push_back(std::move(place));
     }
+    model.headerFields = group.size();
     size_t withLines = 0;
     for (const StationFile* file : files) {
         std::string_view previousKey;
         bool first = true;
         const std::vector<std::string_view> lines = linesOf(file->bytes);
-        if (lines.empty()) continue;
+        if (!hasHeader(lines)) continue;
         const Header& header = headers[withLines];
         const std::vector<size_t>& place = places[withLines];
         ++withLines;
         for (std::string_view line : lines) {
             ++model.read;
+            const size_t zeros = leadingZeros(line);
+            line.remove_prefix(zeros);
+            if (!first && zeros != 0 && line.empty()) {
+                ++model.dropped;  // a line of nothing but zero bytes
+                continue;
+            }
             if (first) {
                 first = false;
                 ++model.files;
@@ -452,7 +482,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(mergedLines.size() == defaultLines && !merged.empty() && merged.back() == '\n',
                  "merged lines " + std::to_string(mergedLines.size()));
     for (size_t i = 0; i < main.dataLines.size(); ++i) {
-        const std::string start = csv ? excelForm(main.dataLines[i]) : main.dataLines[i];
+        std::string start = csv ? excelForm(main.dataLines[i]) : main.dataLines[i];
+        // A main file of one field keeps the comma after each time for the join; the merged
+        // line has the time alone there.
+        const std::string_view key = timeKeyOf(main.dataLines[i]);
+        if (main.headerFields == 1 && !key.empty() && key.size() == main.dataLines[i].size()) {
+            start.pop_back();
+        }
         FUZZ_REQUIRE(mergedLines[i + 1].substr(0, start.size()) == start, escapedBytes(start));
     }
     const std::string summaryStart = "Wrote " + std::to_string(defaultLines) + " lines with ";
