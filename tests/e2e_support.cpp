@@ -212,6 +212,7 @@ StartedRun startProgramUnderStrace(const std::vector<std::string>& straceOptions
                                    const std::vector<std::string>& arguments,
                                    const std::string& workingDir) {
     std::vector<std::string> words = {"-o", "/dev/null"};
+    words.insert(words.end(), kStraceWithoutLeakCheck.begin(), kStraceWithoutLeakCheck.end());
     words.insert(words.end(), straceOptions.begin(), straceOptions.end());
     words.push_back(STRATALOOM_BINARY);
     words.insert(words.end(), arguments.begin(), arguments.end());

@@ -53,6 +53,11 @@ std::string straceMissing();
 // "inject=mkdir:delay_enter=100000"), strace's own trace going nowhere; for a test that
 // injects faults or delays into the program's system calls. Only where straceMissing()
 // is empty.
+// strace's words that set the traced program's environment so that a sanitizer build runs
+// without its leak check, which cannot work under ptrace; other builds ignore them.
+inline const std::vector<std::string> kStraceWithoutLeakCheck = {"-E",
+                                                                 "ASAN_OPTIONS=detect_leaks=0"};
+
 StartedRun startProgramUnderStrace(const std::vector<std::string>& straceOptions,
                                    const std::vector<std::string>& arguments,
                                    const std::string& workingDir);

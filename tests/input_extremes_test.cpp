@@ -96,7 +96,10 @@ TEST(InputExtremes, AStationFileOfOneLineOf100MegabytesIsCarriedWhole) {
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // Copies of the line are few: the reader's buffer, the header and its field table.
+    // (AddressSanitizer keeps freed memory aside for a while: no bound there.)
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(run.peakMemoryKb, 8 * static_cast<long>(size / 1024));
+#endif
     EXPECT_TRUE(hasLine(run, groupReportLine(1, 0, 0, 1, "out/default.csv")));
     expectRunInvariants(dir.path + "/out", run);
     const std::string defaultCsv = readFile(dir.path + "/out/default.csv");

@@ -177,13 +177,10 @@ TEST(OutputsTogether, AFailedRenamePutsBackTheEarlierOutputs) {
         };
         prepare();
         const Files before = folderFiles(cards.path("out"));
-        std::vector<std::string> traced = {"-o",
-                                           cards.path("trace"),
-                                           "-s",
-                                           "4096",
-                                           "-e",
-                                           "trace=rename,renameat,renameat2",
-                                           STRATALOOM_BINARY};
+        std::vector<std::string> traced = {
+            "-o", cards.path("trace"), "-s", "4096", "-e", "trace=rename,renameat,renameat2"};
+        traced.insert(traced.end(), kStraceWithoutLeakCheck.begin(), kStraceWithoutLeakCheck.end());
+        traced.push_back(STRATALOOM_BINARY);
         for (const std::string& argument : TwoCards::arguments("card")) traced.push_back(argument);
         ASSERT_EQ(runExecutable("/usr/bin/strace", traced, cards.dir.path).exitCode, 0);
         const std::vector<std::string> calls = renameCalls(cards.path("trace"));
@@ -210,8 +207,10 @@ TEST(OutputsTogether, AFailedRenamePutsBackTheEarlierOutputs) {
             for (size_t i = 0; i <= call; ++i) sameCalls += calls[i].starts_with(syscall + "(");
             std::vector<std::string> injected = {
                 "-o", "/dev/null", "-e",
-                "inject=" + syscall + ":error=EIO:when=" + std::to_string(sameCalls),
-                STRATALOOM_BINARY};
+                "inject=" + syscall + ":error=EIO:when=" + std::to_string(sameCalls)};
+            injected.insert(injected.end(), kStraceWithoutLeakCheck.begin(),
+                            kStraceWithoutLeakCheck.end());
+            injected.push_back(STRATALOOM_BINARY);
             for (const std::string& argument : TwoCards::arguments("card")) {
                 injected.push_back(argument);
             }

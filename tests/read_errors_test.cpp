@@ -76,6 +76,8 @@ struct CardAfterAnotherCard {
                                               "trace.txt", "-e",  "trace=" + calls};
         if (!inject.empty()) arguments.insert(arguments.end(), {"-e", "inject=" + inject});
         for (const std::string& path : tracedPaths) arguments.insert(arguments.end(), {"-P", path});
+        arguments.insert(arguments.end(), kStraceWithoutLeakCheck.begin(),
+                         kStraceWithoutLeakCheck.end());
         arguments.insert(arguments.end(),
                          {"--", STRATALOOM_BINARY, "card", "out/m.csv", "-wswin", "-debug"});
         return arguments;
